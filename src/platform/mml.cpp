@@ -1,0 +1,172 @@
+#include "mml.h"
+
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+#include "errors.h"
+
+namespace plat {
+
+namespace {
+
+[[noreturn]] void illegal() {
+  throw ServiceError("speaker tune", "illegal function call");
+}
+
+// Reads the music string one significant character at a time; blanks are skipped.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  bool atEnd() {
+    skipBlanks();
+    return pos_ >= text_.size();
+  }
+  // The next character in upper case, without taking it; 0 at the end.
+  char peek() {
+    skipBlanks();
+    if (pos_ >= text_.size()) return 0;
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_])));
+  }
+  char take() {
+    char c = peek();
+    if (c != 0) ++pos_;
+    return c;
+  }
+  // A decimal number if one follows; values too large for any command come back as -1 so that
+  // the range check refuses them.
+  std::optional<int> number() {
+    if (!std::isdigit(static_cast<unsigned char>(peek()))) return std::nullopt;
+    long value = 0;
+    while (std::isdigit(static_cast<unsigned char>(peek()))) {
+      value = value * 10 + (take() - '0');
+      if (value > 100000) value = 100000;
+    }
+    return value >= 100000 ? -1 : static_cast<int>(value);
+  }
+  int numberIn(int low, int high) {
+    std::optional<int> n = number();
+    if (!n || *n < low || *n > high) illegal();
+    return *n;
+  }
+  // Each dot adds half of what the previous one added: 1.5, 1.75, ...
+  double dots() {
+    double factor = 1.0, added = 0.5;
+    while (peek() == '.') {
+      take();
+      factor += added;
+      added /= 2;
+    }
+    return factor;
+  }
+
+ private:
+  void skipBlanks() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+  }
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+constexpr int semitoneOf[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+
+double noteSeconds(const MmlState& state, int length) {
+  return 240.0 / (state.tempo * length);
+}
+
+void addNote(std::vector<MmlTone>& tones, const MmlState& state, double frequency, double seconds) {
+  double sounding = seconds * state.sounding;
+  tones.push_back({frequency, sounding});
+  if (sounding < seconds) tones.push_back({0.0, seconds - sounding});
+}
+
+}  // namespace
+
+double noteFrequency(int octave, int semitone) {
+  return 440.0 * std::pow(2.0, (octave - 2) + (semitone - 9) / 12.0);
+}
+
+std::vector<MmlTone> parseMml(std::string_view music, MmlState& state) {
+  std::vector<MmlTone> tones;
+  Reader in(music);
+  while (!in.atEnd()) {
+    char c = in.take();
+    if (c >= 'A' && c <= 'G') {
+      int semitone = semitoneOf[c - 'A'];
+      char accidental = in.peek();
+      if (accidental == '#' || accidental == '+') {
+        in.take();
+        ++semitone;
+      } else if (accidental == '-') {
+        in.take();
+        --semitone;
+      }
+      int length = state.length;
+      if (std::optional<int> n = in.number()) {
+        if (*n < 1 || *n > 64) illegal();
+        length = *n;
+      }
+      double seconds = noteSeconds(state, length) * in.dots();
+      addNote(tones, state, noteFrequency(state.octave, semitone), seconds);
+      continue;
+    }
+    switch (c) {
+      case 'N': {
+        int n = in.numberIn(0, 84);
+        double seconds = noteSeconds(state, state.length) * in.dots();
+        if (n == 0)
+          tones.push_back({0.0, seconds});
+        else
+          addNote(tones, state, noteFrequency((n - 1) / 12, (n - 1) % 12), seconds);
+        break;
+      }
+      case 'P': {
+        int n = in.numberIn(1, 64);
+        tones.push_back({0.0, noteSeconds(state, n) * in.dots()});
+        break;
+      }
+      case 'O':
+        state.octave = in.numberIn(0, 6);
+        break;
+      case '<':
+        if (state.octave > 0) --state.octave;
+        break;
+      case '>':
+        if (state.octave < 6) ++state.octave;
+        break;
+      case 'L':
+        state.length = in.numberIn(1, 64);
+        break;
+      case 'T':
+        state.tempo = in.numberIn(32, 255);
+        break;
+      case 'M':
+        switch (in.take()) {
+          case 'N':
+            state.sounding = 7.0 / 8.0;
+            break;
+          case 'L':
+            state.sounding = 1.0;
+            break;
+          case 'S':
+            state.sounding = 3.0 / 4.0;
+            break;
+          case 'F':
+            state.background = false;
+            break;
+          case 'B':
+            state.background = true;
+            break;
+          default:
+            illegal();
+        }
+        break;
+      default:
+        illegal();
+    }
+  }
+  return tones;
+}
+
+}  // namespace plat
