@@ -1,0 +1,1 @@
+#include "kret_state.h"

@@ -1,0 +1,27 @@
+#pragma once
+// What a backend gives the machine: time, events, frames and the audio device.
+#include <string>
+
+namespace plat {
+
+class Machine;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Called once the machine is complete.
+  virtual void attach(Machine& machine) = 0;
+  // Seconds since the program started.
+  virtual double elapsed() = 0;
+  // The program is about to show something or wait: open the window if there is none yet.
+  virtual void activate() {}
+  // Handles pending events (keys go to the machine's keyboard; a window close calls
+  // Machine::requestClose) and presents a frame when one is due. `idle` tells that the program
+  // is waiting: time passes (headless: 1 ms; real time: a short sleep).
+  virtual void pump(bool idle) = 0;
+  // Shows the current screen now, if there is a window.
+  virtual void present() {}
+  virtual bool realTime() const = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,114 @@
+#pragma once
+// The display: three screen modes kept as attribute buffers, drawn pixel-exactly, with the text
+// cursor, the current colours and the palette. Backends turn it into displayed colours.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+enum class ScreenMode { Text, Graphics, Vga256 };
+enum class PutAction { Copy, Xor };
+
+// Packed palette colour value: red + 256 * green + 65536 * blue, components 0..63.
+constexpr int32_t paletteValue(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+class Display {
+ public:
+  Display();
+
+  // Called before anything that ends the "console" phase (mode or palette change).
+  std::function<void()> onActivate;
+  // While set, text printed on the text screen is echoed here as well.
+  std::function<void(std::string_view)> consoleEcho;
+
+  void setScreenMode(ScreenMode mode);
+  void setTextWidth(int columns);  // only 80 is supported
+  ScreenMode mode() const { return mode_; }
+  int width() const { return width_; }    // pixels (text screen: 640)
+  int height() const { return height_; }  // pixels (text screen: 400)
+  int textRows() const;
+  int textColumns() const;
+  int cellHeight() const;  // 16 or 8
+
+  void clearScreen();
+  void colour(int foreground);
+  void colour(int foreground, int background);
+  int foreground() const { return fg_; }
+  int background() const { return bg_; }
+  void locate(int row, int column);
+  void locateColumn(int column);
+  int cursorRow() const { return row_; }
+  int cursorColumn() const { return col_; }
+  void print(std::string_view text, bool lineEnd = true);
+
+  void line(int x1, int y1, int x2, int y2, int colour);
+  void box(int x1, int y1, int x2, int y2, int colour);
+  void filledBox(int x1, int y1, int x2, int y2, int colour);
+  void floodFill(int x, int y, int paint, int border);
+  void plotPoint(double x, double y, int colour);
+  int readPoint(int x, int y) const;
+  void circle(double x, double y, double radius, int colour, double aspect = 1.0);
+
+  // Block images in the planar layout of the image files: width, height (16-bit words), then per
+  // row the four planes of (W + 7) / 8 bytes. Offsets are byte offsets into the buffer.
+  static size_t blockSize(int w, int h) { return 4 + size_t(h) * 4 * ((w + 7) / 8); }
+  void captureBlock(int x1, int y1, int x2, int y2, std::span<uint8_t> buffer, size_t offset = 0) const;
+  void putBlock(int x, int y, std::span<const uint8_t> buffer, size_t offset, PutAction action);
+  void putBlock(double x, double y, std::span<const uint8_t> buffer, size_t offset, PutAction action);
+
+  void setPalette(int attribute, int32_t value);
+  void restoreDefaultPalette();
+  void setPaletteFromTable(std::span<const int32_t> table, int first);
+  int32_t paletteEntry(int attribute) const { return palette_.at(attribute); }
+
+  // Raw state for backends, dumps and tests.
+  uint8_t attributeAt(int x, int y) const { return pixels_[size_t(y) * width_ + x]; }
+  Rgb displayedColour(int attribute) const;
+  // The screen as the player sees it: width() * height() colours.
+  void render(std::vector<Rgb>& out) const;
+  // The text grid as UTF-8 lines (see the script command "dump").
+  std::vector<std::string> textGrid() const;
+  // Text screen cells.
+  struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 7;  // foreground | background << 4
+  };
+  const Cell& textCell(int row, int column) const { return cells_[(row - 1) * 80 + (column - 1)]; }
+  // Incremented by every change, so backends can skip unchanged frames.
+  uint64_t changeCount() const { return changes_; }
+
+ private:
+  void activate();
+  void setPixel(int x, int y, int attribute) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[size_t(y) * width_ + x] = uint8_t(attribute);
+  }
+  void putGlyph(int row, int column, uint8_t ch);
+  void newLine();
+  void scrollUp();
+  int maxAttribute() const { return mode_ == ScreenMode::Vga256 ? 255 : 15; }
+  void checkRect(const char* service, int x1, int y1, int x2, int y2) const;
+
+  ScreenMode mode_ = ScreenMode::Text;
+  int width_ = 640, height_ = 400;
+  std::vector<uint8_t> pixels_;  // graphics modes
+  std::vector<Cell> cells_;      // text screen, 25 x 80
+  std::vector<int32_t> palette_;
+  int fg_ = 7, bg_ = 0;
+  int row_ = 1, col_ = 1;
+  uint64_t changes_ = 0;
+};
+
+// The default palettes of the three modes.
+std::span<const int32_t> defaultPalette(ScreenMode mode);
+
+}  // namespace plat

@@ -1,0 +1,67 @@
+#pragma once
+// DOS-style files on numbered channels. Names are DOS paths: "\" (or "/") separates components,
+// a drive prefix such as "C:" is dropped, and every component that exists is found regardless of
+// case.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+constexpr int defaultRecordLength = 128;
+
+// The host path a DOS file name stands for.
+std::filesystem::path hostPath(std::string_view dosName);
+
+class Files {
+ public:
+  Files() = default;
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+  ~Files();
+
+  void openForRecords(std::string_view name, int channel, int recordLength = defaultRecordLength);
+  void openForReading(std::string_view name, int channel);
+  void openForWriting(std::string_view name, int channel);
+  void openForAppending(std::string_view name, int channel);
+
+  // Record n (from 1). Reading past the end gives the bytes that are there (possibly none).
+  std::string readRecord(int channel, int64_t record);
+  // Writes exactly one record; shorter data is padded with blanks.
+  void writeRecord(int channel, int64_t record, std::string_view data);
+
+  int64_t length(int channel);
+  bool endOfFile(int channel);
+  std::string readCharacters(int count, int channel);
+  std::string readLine(int channel);  // without its CR LF / LF
+  void writeText(int channel, std::string_view text, bool lineEnd = true);  // line end is CR LF
+
+  void remove(std::string_view name);
+  void rename(std::string_view from, std::string_view to);
+  void close(int channel);
+  void closeAll();
+  bool isOpen(int channel) const { return open_.count(channel) != 0; }
+  size_t openCount() const { return open_.size(); }
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  struct OpenFile {
+    std::unique_ptr<std::FILE, Closer> file;
+    std::string name;
+    int recordLength = 0;  // 0: sequential
+    bool writable = false;
+  };
+  OpenFile& channel(const char* service, int channel);
+  void openOn(const char* service, int channel, std::string_view name, const char* fopenMode,
+              int recordLength, bool writable, bool mustExist);
+
+  std::map<int, OpenFile> open_;
+};
+
+}  // namespace plat

@@ -1,0 +1,182 @@
+#include "machine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "headless/headless_backend.h"
+#include "script.h"
+
+namespace plat {
+
+Machine::Machine(std::unique_ptr<Backend> backend, double startOfDay)
+    : sound(clock, mixer), backend_(std::move(backend)) {
+  clock.startOfDay = startOfDay;
+  clock.elapsed = [this] { return backend_->elapsed(); };
+  clock.pump = [this](bool waiting) {
+    if (waiting) activate();
+    pump(true);
+  };
+  keys.pump = [this](bool empty) {
+    activate();
+    pump(empty);
+  };
+  screen.onActivate = [this] { activate(); };
+  screen.consoleEcho = [](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  };
+  sound.consoleBeep = [this] {
+    if (active_) return false;
+    std::fputc('\a', stdout);
+    std::fflush(stdout);
+    return true;
+  };
+  backend_->attach(*this);
+}
+
+Machine::~Machine() = default;
+
+void Machine::setScript(std::unique_ptr<Script> script) { script_ = std::move(script); }
+
+void Machine::activate() {
+  if (active_) return;
+  active_ = true;
+  screen.consoleEcho = nullptr;
+  backend_->activate();
+}
+
+void Machine::pump(bool idle) {
+  if (pumping_) return;
+  pumping_ = true;
+  try {
+    backend_->pump(idle);
+    if (script_) {
+      script_->run(*this, backend_->elapsed());
+      if (script_->finished() && keys.empty()) requestClose(0);
+    }
+  } catch (...) {
+    pumping_ = false;
+    throw;
+  }
+  pumping_ = false;
+  if (closeRequested_) throw ProgramExit{closeStatus_};
+}
+
+void Machine::endProgram(int status) {
+  files.closeAll();
+  throw ProgramExit{status};
+}
+
+namespace {
+
+double localTimeOfDay() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
+void printUsage(const ProgramInfo& info) {
+  std::printf(
+      "Usage: %s [PLATFORM OPTIONS] [PROGRAM OPTIONS]\n%s\n\n"
+      "Platform options:\n"
+      "  --headless        run without a window, on a virtual clock\n"
+      "  --script FILE     run a scripted session (keys, waits, screenshots, checks)\n"
+      "  --clock SECONDS   time of day at start for --headless (seconds since midnight)\n"
+      "  --help            show this help and exit\n"
+      "  --version         show the version and exit\n",
+      info.name.c_str(), info.summary.c_str());
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFactory windowBackend,
+               const std::function<void(Machine&, const std::string& commandLine)>& program) {
+  bool headless = false;
+  std::string scriptPath;
+  double startOfDay = -1;
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0) {
+      if (!commandLine.empty()) commandLine += ' ';
+      commandLine += arg;
+      continue;
+    }
+    auto value = [&](const char* option) -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s: %s needs a value\n", info.name.c_str(), option);
+        throw ProgramExit{2};
+      }
+      return argv[++i];
+    };
+    try {
+      if (arg == "--help") {
+        printUsage(info);
+        return 0;
+      } else if (arg == "--version") {
+        std::printf("%s %s\n", info.name.c_str(), info.version.c_str());
+        return 0;
+      } else if (arg == "--headless") {
+        headless = true;
+      } else if (arg == "--script") {
+        scriptPath = value("--script");
+      } else if (arg == "--clock") {
+        std::string v = value("--clock");
+        char* end = nullptr;
+        startOfDay = std::strtod(v.c_str(), &end);
+        if (*end || startOfDay < 0 || startOfDay >= secondsPerDay) {
+          std::fprintf(stderr, "%s: bad --clock value '%s'\n", info.name.c_str(), v.c_str());
+          return 2;
+        }
+      } else {
+        std::fprintf(stderr, "%s: unknown option '%s' (try --help)\n", info.name.c_str(), arg.c_str());
+        return 2;
+      }
+    } catch (const ProgramExit& e) {
+      return e.status;
+    }
+  }
+
+  std::unique_ptr<Script> script;
+  if (!scriptPath.empty()) {
+    try {
+      script = Script::load(scriptPath);
+    } catch (const ScriptError& e) {
+      std::fprintf(stderr, "%s: script %s: %s\n", info.name.c_str(), scriptPath.c_str(), e.what());
+      return 2;
+    }
+  }
+
+  int status = 0;
+  try {
+    std::unique_ptr<Backend> backend = headless ? makeHeadlessBackend() : windowBackend(info.title);
+    if (startOfDay < 0) startOfDay = headless ? 36000.0 : localTimeOfDay();
+    Machine machine(std::move(backend), startOfDay);
+    if (script) machine.setScript(std::move(script));
+    try {
+      program(machine, commandLine);
+    } catch (const ProgramExit& e) {
+      status = e.status;
+    } catch (const ServiceError& e) {
+      std::fprintf(stderr, "%s: %s\n", info.name.c_str(), e.what());
+      status = 1;
+    }
+    machine.files.closeAll();
+    if (!machine.audioCapturePath.empty()) {
+      std::lock_guard<std::mutex> hold(machine.mixer.lock());
+      writeWav(machine.audioCapturePath, machine.mixer.captured());
+    }
+  } catch (const ServiceError& e) {
+    std::fprintf(stderr, "%s: %s\n", info.name.c_str(), e.what());
+    return 1;
+  } catch (const ProgramExit& e) {
+    return e.status;
+  }
+  return status;
+}
+
+}  // namespace plat

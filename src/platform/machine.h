@@ -1,0 +1,83 @@
+#pragma once
+// The machine a program runs on: display, keyboard, clock, speaker, files, and the backend that
+// stands in for the PC. Programs get a Machine& and use only its services.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio.h"
+#include "backend.h"
+#include "clock.h"
+#include "display.h"
+#include "errors.h"
+#include "files.h"
+#include "keyboard.h"
+#include "sound.h"
+
+namespace plat {
+
+class Script;
+
+class Machine {
+ public:
+  explicit Machine(std::unique_ptr<Backend> backend, double startOfDay = 36000.0);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Display screen;
+  Keyboard keys;
+  Clock clock;
+  Files files;
+  Mixer mixer;
+  Sound sound;
+
+  // Handles events, runs due script lines and, when `idle`, lets a little time pass.
+  void pump(bool idle);
+  // The first call that shows something or waits ends the console phase (the window opens).
+  void activate();
+  bool active() const { return active_; }
+  // The window was closed or the script asked to end: the next pump ends the program.
+  void requestClose(int status = 0) {
+    closeRequested_ = true;
+    closeStatus_ = status;
+  }
+  // Ends the program now ("end program"): files are closed by the unwinding.
+  [[noreturn]] void endProgram(int status = 0);
+
+  void setScript(std::unique_ptr<Script> script);
+  Backend& backend() { return *backend_; }
+  // Written when the program ends, if the script asked for a recording.
+  std::string audioCapturePath;
+
+ private:
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<Script> script_;
+  bool active_ = false;
+  bool closeRequested_ = false;
+  int closeStatus_ = 0;
+  bool pumping_ = false;
+};
+
+// Platform options of both programs (those beginning with "--"); the rest is the program's own
+// command line, joined with blanks as the PC's command tail.
+struct ProgramInfo {
+  std::string name;     // "kret"
+  std::string title;    // window title
+  std::string summary;  // one line for --help
+  std::string version;
+};
+
+// Builds the machine from the platform options and runs `program`. Returns the exit status:
+// the program's, 0 at the end of a script, 2 for a bad option or script line, 3 for a failed
+// expectation, 1 for a service failure that the program did not handle.
+// `windowBackend` makes the backend of a real window (makeSdlBackend).
+using WindowBackendFactory = std::unique_ptr<Backend> (*)(const std::string& title);
+int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFactory windowBackend,
+               const std::function<void(Machine&, const std::string& commandLine)>& program);
+
+// Provided by the SDL backend library (kret_platform_sdl).
+std::unique_ptr<Backend> makeSdlBackend(const std::string& title);
+
+}  // namespace plat

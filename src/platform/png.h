@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "display.h"
+
+namespace plat {
+
+// Writes an RGB picture as PNG; throws ServiceError on failure.
+void writePng(const std::string& path, int width, int height, const std::vector<Rgb>& pixels);
+// Writes the screen as the player sees it.
+void writeScreenshot(const std::string& path, const Display& display);
+
+}  // namespace plat

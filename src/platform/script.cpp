@@ -1,0 +1,193 @@
+#include "script.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "machine.h"
+#include "png.h"
+
+namespace plat {
+
+namespace {
+
+std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// Code points of a UTF-8 string, so that columns count characters.
+std::u32string decodeUtf8(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    uint8_t c = uint8_t(s[i]);
+    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + size_t(k) < s.size(); ++k) cp = cp << 6 | (uint8_t(s[i + k]) & 0x3F);
+    out += cp;
+    i += size_t(extra) + 1;
+  }
+  return out;
+}
+
+std::string encodeUtf8(const std::u32string& s) {
+  std::string out;
+  for (char32_t cp : s) {
+    if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += char(0xC0 | cp >> 6), out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += char(0xE0 | cp >> 12), out += char(0x80 | (cp >> 6 & 0x3F)), out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xF0 | cp >> 18), out += char(0x80 | (cp >> 12 & 0x3F));
+      out += char(0x80 | (cp >> 6 & 0x3F)), out += char(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string keyForName(const std::string& name) {
+  static const struct {
+    const char* name;
+    const char* key;
+    size_t length;
+  } named[] = {{"Up", "\0H", 2},     {"Down", "\0P", 2},     {"Left", "\0K", 2},
+               {"Right", "\0M", 2},  {"Enter", "\r", 1},     {"Esc", "\x1b", 1},
+               {"Backspace", "\b", 1}, {"Space", " ", 1},    {"Tab", "\t", 1},
+               {"Home", "\0G", 2},   {"End", "\0O", 2},      {"PgUp", "\0I", 2},
+               {"PgDn", "\0Q", 2},   {"Ins", "\0R", 2},      {"Del", "\0S", 2}};
+  for (const auto& n : named) {
+    if (name == n.name) return std::string(n.key, n.length);
+  }
+  if (name.size() >= 2 && name[0] == 'F') {
+    int f = std::atoi(name.c_str() + 1);
+    if (f >= 1 && f <= 10 && name == "F" + std::to_string(f)) return cursorKey(char(';' + f - 1));
+  }
+  if (name.size() == 1 && uint8_t(name[0]) > 32 && uint8_t(name[0]) < 127) return name;
+  return {};
+}
+
+std::unique_ptr<Script> Script::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScriptError(0, "cannot read script " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return parse(text.str());
+}
+
+std::unique_ptr<Script> Script::parse(const std::string& text) {
+  auto script = std::make_unique<Script>();
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    std::string content = raw;
+    Line line{number, {}, {}, 0, 0, 0, {}};
+    // "type" keeps the rest of its line as it stands, "#" included.
+    std::string stripped = trim(content);
+    if (stripped.rfind("type ", 0) == 0 || stripped == "type") {
+      line.command = "type";
+      std::string rest = content.substr(content.find("type") + 4);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+      for (char c : rest) line.keys.push_back(std::string(1, c));
+      script->lines_.push_back(std::move(line));
+      continue;
+    }
+    if (size_t hash = content.find('#'); hash != std::string::npos) {
+      // "key #" names the character itself.
+      if (!(stripped.rfind("key", 0) == 0 && hash > 0 && content[hash - 1] == ' ' &&
+            (hash + 1 == content.size() || content[hash + 1] == ' '))) {
+        content.erase(hash);
+      }
+    }
+    std::istringstream words(content);
+    std::string command;
+    if (!(words >> command)) continue;
+    line.command = command;
+    if (command == "key") {
+      std::string name;
+      while (words >> name) {
+        std::string key = keyForName(name);
+        if (key.empty()) throw ScriptError(number, "unknown key '" + name + "'");
+        line.keys.push_back(key);
+      }
+      if (line.keys.empty()) throw ScriptError(number, "key needs at least one key name");
+    } else if (command == "wait") {
+      std::string value, extra;
+      if (!(words >> value) || (words >> extra)) throw ScriptError(number, "wait needs SECONDS");
+      try {
+        size_t used = 0;
+        line.seconds = std::stod(value, &used);
+        if (used != value.size() || line.seconds < 0) throw std::invalid_argument(value);
+      } catch (const std::exception&) {
+        throw ScriptError(number, "bad number of seconds '" + value + "'");
+      }
+    } else if (command == "shot" || command == "dump" || command == "audio") {
+      std::string file, extra;
+      if (!(words >> file) || (words >> extra)) throw ScriptError(number, command + " needs FILE");
+      line.text = file;
+    } else if (command == "expect") {
+      if (!(words >> line.row >> line.column) || line.row < 1 || line.column < 1) {
+        throw ScriptError(number, "expect needs ROW COL TEXT");
+      }
+      std::string rest;
+      std::getline(words, rest);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.pop_back();
+      if (rest.empty()) throw ScriptError(number, "expect needs TEXT");
+      line.text = rest;
+    } else if (command == "close") {
+      std::string extra;
+      if (words >> extra) throw ScriptError(number, "close takes nothing");
+    } else {
+      throw ScriptError(number, "unknown command '" + command + "'");
+    }
+    script->lines_.push_back(std::move(line));
+  }
+  return script;
+}
+
+void Script::run(Machine& machine, double now) {
+  while (next_ < lines_.size() && now >= resumeAt_) {
+    const Line& line = lines_[next_++];
+    if (line.command == "key" || line.command == "type") {
+      for (const std::string& k : line.keys) machine.keys.push(k);
+    } else if (line.command == "wait") {
+      resumeAt_ = now + line.seconds;
+    } else if (line.command == "shot") {
+      writeScreenshot(line.text, machine.screen);
+    } else if (line.command == "dump") {
+      std::FILE* f = std::fopen(line.text.c_str(), "wb");
+      if (!f) throw ServiceError("dump", "cannot write " + line.text);
+      for (const std::string& row : machine.screen.textGrid()) std::fprintf(f, "%s\n", row.c_str());
+      std::fclose(f);
+    } else if (line.command == "expect") {
+      std::vector<std::string> grid = machine.screen.textGrid();
+      std::u32string want = decodeUtf8(line.text);
+      std::u32string seen;
+      if (line.row <= int(grid.size())) {
+        std::u32string row = decodeUtf8(grid[size_t(line.row - 1)]);
+        if (size_t(line.column - 1) < row.size()) seen = row.substr(size_t(line.column - 1), want.size());
+      }
+      if (seen != want) {
+        std::fprintf(stderr, "script line %d: expected \"%s\" at row %d, column %d, saw \"%s\"\n",
+                     line.number, line.text.c_str(), line.row, line.column,
+                     encodeUtf8(seen).c_str());
+        for (size_t r = 0; r < grid.size(); ++r) std::fprintf(stderr, "%2zu|%s|\n", r + 1, grid[r].c_str());
+        throw ProgramExit{3};
+      }
+    } else if (line.command == "audio") {
+      machine.audioCapturePath = line.text;
+      machine.mixer.startCapture();
+    } else if (line.command == "close") {
+      machine.requestClose(0);
+    }
+  }
+}
+
+}  // namespace plat

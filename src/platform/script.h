@@ -1,0 +1,46 @@
+#pragma once
+// Scripted sessions: keys, waits, screenshots, text dumps, expectations and audio recordings,
+// run against the program's own clock.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+class Machine;
+
+struct ScriptError : std::runtime_error {
+  ScriptError(int line, const std::string& message)
+      : std::runtime_error("line " + std::to_string(line) + ": " + message), line(line) {}
+  int line;
+};
+
+class Script {
+ public:
+  // Reads and checks the whole script; throws ScriptError for a bad line.
+  static std::unique_ptr<Script> load(const std::string& path);
+  static std::unique_ptr<Script> parse(const std::string& text);
+
+  // Runs every line that is due at `now` (seconds since the program started).
+  void run(Machine& machine, double now);
+  bool finished() const { return next_ >= lines_.size(); }
+
+ private:
+  struct Line {
+    int number;
+    std::string command;
+    std::vector<std::string> keys;  // key, type
+    double seconds = 0;             // wait
+    int row = 0, column = 0;        // expect
+    std::string text;               // file name or expected text
+  };
+  std::vector<Line> lines_;
+  size_t next_ = 0;
+  double resumeAt_ = 0;
+};
+
+// The key a script name stands for ("Up", "F1", "Enter", "q", ...); empty if there is none.
+std::string keyForName(const std::string& name);
+
+}  // namespace plat

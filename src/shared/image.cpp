@@ -1,0 +1,85 @@
+#include "image.h"
+
+namespace shared {
+
+namespace {
+constexpr int imageChannel = 3;
+constexpr int headerSize = 7;
+}  // namespace
+
+void loadImageFile(plat::Files& files, std::string_view name, BlockBuffer& buffer) {
+  files.openForReading(name, imageChannel);
+  try {
+    if (files.length(imageChannel) < headerSize) {
+      throw plat::ServiceError("load image file", "bad file format (" + std::string(name) + ")");
+    }
+    std::string header = files.readCharacters(headerSize, imageChannel);
+    size_t length = uint8_t(header[5]) | size_t(uint8_t(header[6])) << 8;
+    if (length > buffer.size()) {
+      throw plat::ServiceError("load image file",
+                               "picture too big for its buffer (" + std::string(name) + ")");
+    }
+    if (files.length(imageChannel) < int64_t(headerSize + length)) {
+      throw plat::ServiceError("load image file", "file too short (" + std::string(name) + ")");
+    }
+    std::string data = files.readCharacters(int(length), imageChannel);
+    std::copy(data.begin(), data.end(), buffer.bytes().begin());
+  } catch (...) {
+    files.close(imageChannel);
+    throw;
+  }
+  files.close(imageChannel);
+}
+
+std::string setFileName(int setNumber) { return "set" + std::to_string(setNumber) + ".img"; }
+
+void loadTileSet(plat::Machine& m, const std::string& searchPath, int setNumber, TileSet& tileSet,
+                 BlockBuffer& digitImages) {
+  BlockBuffer setBuffer(setBufferSize);
+  for (int i = 0; i < 16; ++i) m.screen.setPalette(i, 0);
+  loadImageFile(m.files, searchPath + setFileName(setNumber), setBuffer);
+  m.screen.putBlock(0, 0, setBuffer.bytes(), 0, plat::PutAction::Copy);
+  for (int t = floorTile; t <= wallTile; ++t) {
+    int x = t * tileSize;
+    m.screen.captureBlock(x, 0, x + tileSize - 1, tileSize - 1, tileSet.tiles[size_t(t)].bytes());
+  }
+  m.screen.filledBox(0, 0, 139, 19, 0);
+  m.screen.restoreDefaultPalette();
+  loadImageFile(m.files, searchPath + "cijfers.img", digitImages);
+}
+
+int64_t recordFileLength(plat::Files& files, const std::string& name, int recordLength) {
+  files.openForRecords(name, 1, recordLength);
+  int64_t length = files.length(1);
+  files.closeAll();
+  return length;
+}
+
+int countSets(plat::Files& files, const std::string& searchPath) {
+  int n = 2;
+  for (;; ++n) {
+    std::string name = searchPath + setFileName(n);
+    if (recordFileLength(files, name, plat::defaultRecordLength) == 0) {
+      files.remove(name);
+      break;
+    }
+  }
+  return n - 1;
+}
+
+void loadEditorTiles(plat::Machine& m, EditorTiles& tiles) {
+  BlockBuffer setBuffer(setBufferSize);
+  loadImageFile(m.files, ".\\" + setFileName(1), setBuffer);
+  m.screen.putBlock(0, 0, setBuffer.bytes(), 0, plat::PutAction::Copy);
+  struct {
+    BlockBuffer* tile;
+    int x;
+  } cuts[] = {{&tiles.floor, 0}, {&tiles.you, 20}, {&tiles.object, 60}, {&tiles.destination, 100},
+              {&tiles.wall, 120}};
+  for (auto& cut : cuts) m.screen.captureBlock(cut.x, 0, cut.x + 19, 19, cut.tile->bytes());
+  setBuffer.clear();
+  m.screen.filledBox(0, 0, 139, 19, 0);
+  m.screen.clearScreen();
+}
+
+}  // namespace shared

@@ -1,0 +1,23 @@
+#pragma once
+// The subcommands of the data tool. Each takes its own arguments (without the subcommand name)
+// and returns the exit status.
+#include <string>
+#include <vector>
+
+namespace tools {
+
+using Args = std::vector<std::string>;
+
+// Levels, solver and demo.
+int importLevels(const Args& args);
+int exportLevels(const Args& args);
+int solve(const Args& args);
+int makeDemo(const Args& args);
+int checkContent(const Args& args);
+// Images and scroll texts.
+int makeImage(const Args& args);
+int imageToPng(const Args& args);
+int encodeScroll(const Args& args);
+int decodeScroll(const Args& args);
+
+}  // namespace tools
