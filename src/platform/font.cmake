@@ -1,0 +1,24 @@
+# The code page 437 font tables, generated at build time: the 8 x 16 glyphs from GNU Unifont,
+# the 8 x 8 glyphs from font8x8.txt (see fontgen/fontgen.cpp). Sets KRET_FONT_SOURCES.
+# font.cpp (toUtf8) sits beside this file and is compiled with the other platform sources.
+set(KRET_UNIFONT_HEX "/usr/share/unifont/unifont.hex"
+    CACHE FILEPATH "GNU Unifont glyph file (unifont.hex) from which the 8 x 16 font is built")
+if(NOT EXISTS "${KRET_UNIFONT_HEX}")
+  message(FATAL_ERROR
+    "GNU Unifont not found: ${KRET_UNIFONT_HEX} does not exist. The text font is built from it.\n"
+    "Install it with: apt-get install unifont\n"
+    "or point -DKRET_UNIFONT_HEX=<path to unifont.hex> at a copy.")
+endif()
+
+add_executable(kret_fontgen ${CMAKE_CURRENT_LIST_DIR}/fontgen/fontgen.cpp)
+
+set(KRET_FONT_TABLES ${CMAKE_CURRENT_BINARY_DIR}/font_tables.cpp)
+add_custom_command(
+  OUTPUT ${KRET_FONT_TABLES}
+  COMMAND kret_fontgen ${KRET_UNIFONT_HEX} ${CMAKE_CURRENT_LIST_DIR}/font8x8.txt
+          ${KRET_FONT_TABLES}
+  DEPENDS kret_fontgen ${KRET_UNIFONT_HEX} ${CMAKE_CURRENT_LIST_DIR}/font8x8.txt
+  COMMENT "Generating the code page 437 font tables"
+  VERBATIM)
+
+set(KRET_FONT_SOURCES ${KRET_FONT_TABLES})
