@@ -28,6 +28,12 @@ struct KretState {
   int savedFieldNumber = 0;
   std::string typedKeys;
   int cheatPenalty = 0, cheatEndsPlay = 0;
+  // A result on its way into a highscore table.
+  struct ResultRecord {
+    int field = 0;
+    int32_t moves = 0;
+    int32_t time = 0;
+  } resultRecord;
 
   shared::TileSet tileSet;
   shared::BlockBuffer digitImages{shared::digitBufferSize};

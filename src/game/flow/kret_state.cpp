@@ -1,1 +1,0 @@
-#include "kret_state.h"

@@ -1,0 +1,10 @@
+#pragma once
+#include "flow/kret_state.h"
+#include "platform/machine.h"
+
+namespace game {
+
+// Every way of quitting the game: the title scroll text, then the end of the program.
+[[noreturn]] void quitGame(plat::Machine& m, KretState& s);
+
+}  // namespace game
