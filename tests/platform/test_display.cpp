@@ -1,0 +1,180 @@
+// Pixel-exact drawing of the display services.
+#include <gtest/gtest.h>
+
+#include "platform/display.h"
+#include "platform/errors.h"
+
+using plat::Display;
+using plat::PutAction;
+using plat::ScreenMode;
+
+namespace {
+
+Display graphics() {
+  Display d;
+  d.setScreenMode(ScreenMode::Graphics);
+  return d;
+}
+
+int countAttribute(const Display& d, int attribute) {
+  int n = 0;
+  for (int y = 0; y < d.height(); ++y)
+    for (int x = 0; x < d.width(); ++x) n += d.attributeAt(x, y) == attribute;
+  return n;
+}
+
+}  // namespace
+
+TEST(Display, BoxIncludesBothCorners) {
+  Display d = graphics();
+  d.box(10, 10, 431, 471, 4);
+  EXPECT_EQ(d.readPoint(431, 471), 4);
+  EXPECT_EQ(d.readPoint(10, 10), 4);
+  EXPECT_EQ(d.readPoint(432, 471), 0);
+  EXPECT_EQ(d.readPoint(431, 472), 0);
+  EXPECT_EQ(d.readPoint(200, 200), 0);
+  EXPECT_EQ(countAttribute(d, 4), 2 * 422 + 2 * 462 - 4);
+  d.filledBox(10, 10, 431, 471, 2);
+  EXPECT_EQ(countAttribute(d, 2), 422 * 462);
+}
+
+TEST(Display, FloodFillStopsAtTheBorderColourOnly) {
+  Display d = graphics();
+  d.box(100, 100, 200, 150, 15);
+  d.line(120, 110, 180, 110, 3);  // another colour inside is painted over
+  d.floodFill(150, 130, 1, 15);
+  EXPECT_EQ(d.readPoint(150, 110), 1);
+  EXPECT_EQ(d.readPoint(101, 101), 1);
+  EXPECT_EQ(d.readPoint(100, 100), 15);
+  EXPECT_EQ(d.readPoint(99, 130), 0);
+  EXPECT_EQ(countAttribute(d, 1), 99 * 49);
+  // Starting on the border paints nothing.
+  d.floodFill(100, 120, 5, 15);
+  EXPECT_EQ(countAttribute(d, 5), 0);
+}
+
+TEST(Display, PrintDrawsOpaqueCells) {
+  Display d = graphics();
+  d.locate(21, 75);
+  d.print("off", false);
+  EXPECT_EQ(d.cursorColumn(), 78);
+  d.locate(21, 75);
+  d.print("on ", false);
+  auto grid = d.textGrid();
+  EXPECT_EQ(grid[20].substr(74, 4), "on  ");
+  // The blank erased the cell: no pixel of "f" is left at column 77.
+  for (int y = 320; y < 336; ++y)
+    for (int x = 8 * 76; x < 8 * 77; ++x) EXPECT_EQ(d.readPoint(x, y), 0);
+  // Text at row 14, column 61 starts at pixel (480, 208).
+  d.colour(14);
+  d.locate(14, 61);
+  d.print("|");
+  bool inked = false;
+  for (int y = 208; y < 224; ++y) inked |= d.readPoint(483, y) == 14 || d.readPoint(484, y) == 14;
+  EXPECT_TRUE(inked);
+  EXPECT_EQ(d.cursorRow(), 15);
+  EXPECT_EQ(d.cursorColumn(), 1);
+}
+
+TEST(Display, PrintingPastTheLastRowScrolls) {
+  Display d;
+  d.setScreenMode(ScreenMode::Text);
+  d.print("first");
+  d.locate(25, 1);
+  d.print("last");
+  EXPECT_EQ(d.cursorRow(), 25);
+  EXPECT_EQ(d.textCell(24, 1).ch, 'l');
+  EXPECT_EQ(d.textCell(1, 1).ch, ' ');
+  EXPECT_EQ(d.textGrid()[23].substr(0, 4), "last");
+}
+
+TEST(Display, CircleWithAspectIsAFlatEllipse) {
+  Display d;
+  d.setScreenMode(ScreenMode::Vga256);
+  d.circle(160, 100, 40, 9, 0.5);
+  EXPECT_EQ(d.readPoint(200, 100), 9);
+  EXPECT_EQ(d.readPoint(120, 100), 9);
+  EXPECT_EQ(d.readPoint(160, 80), 9);
+  EXPECT_EQ(d.readPoint(160, 120), 9);
+  EXPECT_EQ(d.readPoint(160, 79), 0);
+  EXPECT_EQ(d.readPoint(160, 100), 0);
+  Display g = graphics();
+  g.circle(320, 240, 50, 2);
+  EXPECT_EQ(g.readPoint(320, 190), 2);
+  EXPECT_EQ(g.readPoint(370, 240), 2);
+}
+
+TEST(Display, BlocksRoundTripInThePlanarLayout) {
+  Display d = graphics();
+  for (int x = 0; x < 20; ++x)
+    for (int y = 0; y < 20; ++y) d.plotPoint(100 + x, 50 + y, (x + y) % 16);
+  EXPECT_EQ(Display::blockSize(20, 20), 244u);
+  EXPECT_EQ(Display::blockSize(140, 20), 1444u);
+  std::vector<uint8_t> block(324, 0xAA);
+  d.captureBlock(100, 50, 119, 69, block);
+  EXPECT_EQ(block[0], 20);
+  EXPECT_EQ(block[2], 20);
+  EXPECT_EQ(block[244], 0xAA);  // nothing written past the block
+  // Row 0: pixel x has attribute x % 16; plane 0 of pixels 0..7 is 0,1,0,1,... = 0b01010101.
+  EXPECT_EQ(block[4], 0x55);
+  EXPECT_EQ(block[4 + 3], 0x33);  // plane 1 of pixels 0..7 (three bytes per plane row)
+  // Put back elsewhere, the block shows the same pixels.
+  d.putBlock(300, 300, block, 0, PutAction::Copy);
+  for (int x = 0; x < 20; ++x)
+    for (int y = 0; y < 20; ++y) ASSERT_EQ(d.readPoint(300 + x, 300 + y), (x + y) % 16);
+  EXPECT_THROW(d.captureBlock(630, 0, 649, 19, block), plat::ServiceError);
+  std::vector<uint8_t> small(100);
+  EXPECT_THROW(d.captureBlock(0, 0, 19, 19, small), plat::ServiceError);
+}
+
+TEST(Display, XorPutTwiceRestoresTheScreen) {
+  Display d = graphics();
+  d.filledBox(0, 0, 639, 479, 6);
+  d.line(0, 0, 639, 479, 9);
+  std::vector<uint8_t> block(Display::blockSize(30, 10));
+  Display src = graphics();
+  for (int x = 0; x < 30; ++x) src.plotPoint(x, x % 10, 13);
+  src.captureBlock(0, 0, 29, 9, block);
+  std::vector<plat::Rgb> before, after;
+  d.render(before);
+  d.putBlock(5, 5, block, 0, PutAction::Xor);
+  EXPECT_EQ(d.readPoint(5, 5), 6 ^ 13);
+  d.putBlock(5, 5, block, 0, PutAction::Xor);
+  d.render(after);
+  EXPECT_EQ(before, after);
+  d.putBlock(5, 5, block, 0, PutAction::Copy);
+  EXPECT_EQ(d.readPoint(6, 5), 0);
+  EXPECT_EQ(d.readPoint(6, 6), 13);
+  EXPECT_THROW(d.putBlock(620, 5, block, 0, PutAction::Copy), plat::ServiceError);
+}
+
+TEST(Display, PaletteRecoloursWhatIsDrawn) {
+  Display d = graphics();
+  d.plotPoint(1, 1, 7);
+  d.plotPoint(2, 1, 20);  // above 15: drawn as 15
+  EXPECT_EQ(d.readPoint(2, 1), 15);
+  EXPECT_EQ(d.displayedColour(7), (plat::Rgb{170, 170, 170}));
+  d.setPalette(7, plat::paletteValue(63, 0, 0));
+  std::vector<plat::Rgb> px;
+  d.render(px);
+  EXPECT_EQ(px[640 + 1], (plat::Rgb{255, 0, 0}));
+  d.restoreDefaultPalette();
+  EXPECT_EQ(d.displayedColour(7), (plat::Rgb{170, 170, 170}));
+  EXPECT_THROW(d.setPalette(3, plat::paletteValue(64, 0, 0)), plat::ServiceError);
+  // Text screen: 6-bit colour numbers; 56 is dark grey.
+  Display t;
+  t.setScreenMode(ScreenMode::Text);
+  t.setPalette(7, 56);
+  EXPECT_EQ(t.displayedColour(7), (plat::Rgb{85, 85, 85}));
+}
+
+TEST(Display, VgaDefaultPaletteStartsWithTheSixteenColours) {
+  auto p = plat::defaultPalette(ScreenMode::Vga256);
+  ASSERT_EQ(p.size(), 256u);
+  EXPECT_EQ(p[9], plat::paletteValue(21, 21, 63));
+  EXPECT_EQ(p[16], 0);
+  EXPECT_EQ(p[31], plat::paletteValue(63, 63, 63));
+  EXPECT_EQ(p[32], plat::paletteValue(0, 0, 63));
+  EXPECT_EQ(p[40], plat::paletteValue(63, 0, 0));
+  EXPECT_EQ(p[255], 0);
+}

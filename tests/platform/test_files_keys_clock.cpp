@@ -1,0 +1,121 @@
+// Files on channels, keys and the clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("kret-files-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(counter++));
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string dos(const std::string& name) const { return path.string() + "\\" + name; }
+  static inline int counter = 0;
+};
+
+void writeFile(const fs::path& p, const std::string& data) {
+  std::ofstream(p, std::ios::binary) << data;
+}
+
+}  // namespace
+
+TEST(Files, MissingFileOpenedForRecordsIsCreatedEmpty) {
+  TempDir dir;
+  plat::Files files;
+  files.openForRecords(dir.dos("new.dat"), 1, 35);
+  EXPECT_EQ(files.length(1), 0);
+  EXPECT_EQ(files.readRecord(1, 3), "");
+  files.writeRecord(1, 2, "abc");
+  EXPECT_EQ(files.length(1), 70);
+  EXPECT_EQ(files.readRecord(1, 2), "abc" + std::string(32, ' '));
+  EXPECT_THROW(files.readRecord(1, 0), plat::ServiceError);
+  EXPECT_THROW(files.openForRecords(dir.dos("other.dat"), 1, 10), plat::ServiceError);
+  files.closeAll();
+  EXPECT_TRUE(fs::exists(dir.path / "new.dat"));
+}
+
+TEST(Files, NamesAreFoundRegardlessOfCase) {
+  TempDir dir;
+  fs::create_directories(dir.path / "Data");
+  writeFile(dir.path / "Data" / "krettot.fld", "x");
+  plat::Files files;
+  files.openForReading("C:" + dir.path.string() + "\\DATA\\KRETTOT.FLD", 2);
+  EXPECT_EQ(files.length(2), 1);
+  files.close(2);
+  EXPECT_EQ(plat::hostPath(dir.path.string() + "\\DATA\\KRETTOT.FLD"), dir.path / "Data" / "krettot.fld");
+  EXPECT_THROW(files.openForReading(dir.dos("missing.txt"), 2), plat::ServiceError);
+}
+
+TEST(Files, TextLinesAndCharacters) {
+  TempDir dir;
+  writeFile(dir.path / "t.txt", "one\r\ntwo\nthree");
+  plat::Files files;
+  files.openForReading(dir.dos("t.txt"), 1);
+  EXPECT_EQ(files.readCharacters(5, 1), "one\r\n");
+  EXPECT_EQ(files.readLine(1), "two");
+  EXPECT_FALSE(files.endOfFile(1));
+  EXPECT_EQ(files.readLine(1), "three");
+  EXPECT_TRUE(files.endOfFile(1));
+  EXPECT_THROW(files.readLine(1), plat::ServiceError);
+  files.closeAll();
+  files.openForWriting(dir.dos("w.txt"), 1);
+  files.writeText(1, "a");
+  files.writeText(1, "b", false);
+  files.close(1);
+  std::ifstream in(dir.path / "w.txt", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(all, "a\r\nb");
+  files.rename(dir.dos("w.txt"), dir.dos("v.txt"));
+  files.remove(dir.dos("V.TXT"));
+  EXPECT_FALSE(fs::exists(dir.path / "v.txt"));
+  EXPECT_THROW(files.remove(dir.dos("v.txt")), plat::ServiceError);
+}
+
+TEST(Keyboard, CursorKeysAreTwoCharacters) {
+  plat::Keyboard keys;
+  keys.push(plat::cursorKey(plat::scan::up));
+  keys.push("h");
+  keys.push(plat::cursorKey(plat::scan::left));
+  EXPECT_EQ(keys.pollKey(), std::string("\0H", 2));
+  EXPECT_EQ(keys.pollKey(), "h");
+  EXPECT_EQ(keys.waitForKey(), '\0');
+  EXPECT_EQ(keys.waitForKey(), 'K');
+  EXPECT_EQ(keys.pollKey(), "");
+  for (int i = 0; i < 40; ++i) keys.push("x");
+  keys.flushKeys();
+  EXPECT_EQ(keys.waiting(), 8u);
+}
+
+TEST(Clock, TimerStepsInTicksAndWaitsCrossMidnight) {
+  double now = 0;
+  plat::Clock clock;
+  clock.elapsed = [&] { return now; };
+  clock.pump = [&](bool) { now += 0.001; };
+  clock.startOfDay = plat::secondsPerDay - 0.5;
+  double t = clock.timer();
+  EXPECT_NEAR(t * 18.2, std::floor(t * 18.2), 1e-6);
+  EXPECT_GT(t, 86399.0);
+  clock.wait(1.0);
+  double later = clock.timer();
+  EXPECT_LT(later, 1.0);  // the day has turned
+  EXPECT_GE(plat::Clock::since(t, later), 1.0);
+  EXPECT_LT(now, 1.2);
+  EXPECT_DOUBLE_EQ(plat::Clock::since(86399.5, 0.5), 1.0);
+  for (int i = 0; i < 1000; ++i) {
+    double r = clock.randomNumber();
+    ASSERT_GE(r, 0.0);
+    ASSERT_LT(r, 1.0);
+  }
+}

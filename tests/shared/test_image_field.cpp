@@ -1,0 +1,126 @@
+// Image files, tile sets, set counting and the field file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/machine.h"
+#include "shared/field.h"
+#include "shared/image.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+  fs::path dir;
+  std::string searchPath;
+  plat::Machine m{plat::makeHeadlessBackend()};
+  Fixture() {
+    dir = fs::temp_directory_path() /
+          ("kret-shared-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(dir);
+    searchPath = dir.string() + "\\";
+    m.screen.setScreenMode(plat::ScreenMode::Graphics);
+  }
+  ~Fixture() override { fs::remove_all(dir); }
+  void write(const std::string& name, const std::string& data) {
+    std::ofstream(dir / name, std::ios::binary) << data;
+  }
+  // An image file holding one block whose pixel (x, y) has attribute f(x, y).
+  template <class F>
+  static std::string image(int w, int h, F f, size_t padTo = 0) {
+    std::vector<uint8_t> block(plat::Display::blockSize(w, h));
+    int b = (w + 7) / 8;
+    block[0] = uint8_t(w), block[1] = uint8_t(w >> 8), block[2] = uint8_t(h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int p = 0; p < 4; ++p)
+          if (f(x, y) >> p & 1) block[4 + size_t(y) * 4 * b + p * b + x / 8] |= uint8_t(0x80 >> (x % 8));
+    if (block.size() < padTo) block.resize(padTo);
+    std::string out = {char(0xFD), 0, char(0xA0), 0, 0, char(block.size() & 255), char(block.size() >> 8)};
+    return out + std::string(block.begin(), block.end());
+  }
+  static inline int counter = 0;
+};
+
+std::string record(std::initializer_list<std::pair<int, std::string>> rows) {
+  std::string r(483, '!');
+  for (auto& [row, text] : rows) r.replace(size_t(21 * (row - 1)), text.size(), text);
+  return r;
+}
+
+}  // namespace
+
+TEST_F(Fixture, CountFieldsRoundsTheLength) {
+  EXPECT_EQ(shared::countFields(m.files, searchPath), 0);  // a missing file reads as empty
+  write("krettot.fld", std::string(483 * 7 + 241, '!'));
+  EXPECT_EQ(shared::countFields(m.files, searchPath), 7);
+  write("krettot.fld", std::string(483 * 7 + 242, '!'));
+  EXPECT_EQ(shared::countFields(m.files, searchPath), 8);
+  EXPECT_EQ(m.files.openCount(), 0u);
+}
+
+TEST_F(Fixture, LoadFieldFillsTheGridAndDraws) {
+  shared::TileSet tiles;
+  shared::BlockBuffer digits(shared::digitBufferSize);
+  write("set1.img", image(140, 20, [](int x, int) { return x / 20 + 1; }));
+  write("cijfers.img", image(16, 17, [](int, int) { return 15; }, 2804));
+  shared::loadTileSet(m, searchPath, 1, tiles, digits);
+  EXPECT_EQ(m.screen.readPoint(5, 5), 0);
+  EXPECT_EQ(m.screen.displayedColour(7), (plat::Rgb{170, 170, 170}));
+
+  std::string first = record({{1, "11111"}, {2, "14231"}, {3, "10041"}, {4, "1x0!1"}});
+  std::string second = record({{4, "1y201"}});
+  write("krettot.fld", first + second);
+  shared::FieldState field;
+  shared::loadField(m, searchPath, 1, tiles, field);
+  EXPECT_EQ(field.objectCount, 1);
+  // Two "4" cells: both floor, the start is the later one.
+  EXPECT_EQ(field.grid[2][2], shared::floorCell);
+  EXPECT_EQ(field.grid[4][3], shared::floorCell);
+  EXPECT_EQ(field.startX, shared::cellX(4));
+  EXPECT_EQ(field.startY, shared::cellY(3));
+  EXPECT_EQ(field.grid[3][2], shared::objectCell);
+  EXPECT_EQ(field.grid[4][2], shared::destinationCell);
+  EXPECT_EQ(field.grid[4][4], shared::wallCell);  // "!" is never entered
+  // The You tile (attribute 2) at (2, 2), the object tile (4) at (3, 2), black outside.
+  EXPECT_EQ(m.screen.readPoint(shared::cellX(2) + 5, shared::cellY(2) + 5), 2);
+  EXPECT_EQ(m.screen.readPoint(shared::cellX(3) + 5, shared::cellY(2) + 5), 4);
+  EXPECT_EQ(m.screen.readPoint(shared::cellX(4) + 5, shared::cellY(4) + 5), 0);
+
+  // An unknown character keeps the cell code and the picture of the previous load.
+  field.grid[2][4] = shared::objectCell;
+  shared::loadField(m, searchPath, 2, tiles, field);
+  EXPECT_EQ(field.grid[2][4], shared::objectCell);
+  EXPECT_EQ(field.startX, shared::cellX(4));  // no "4": the start stays
+  EXPECT_EQ(field.objectCount, 1);
+  // A record beyond the end reads as all outside.
+  shared::loadField(m, searchPath, 9, tiles, field);
+  EXPECT_EQ(field.objectCount, 0);
+  EXPECT_EQ(field.grid[3][4], shared::wallCell);
+  EXPECT_EQ(m.files.openCount(), 0u);
+}
+
+TEST_F(Fixture, CountSetsStopsAtTheFirstGapAndLeavesNoEmptyFile) {
+  write("set1.img", "x");
+  write("set2.img", "x");
+  write("set4.img", "x");
+  EXPECT_EQ(shared::countSets(m.files, searchPath), 2);
+  EXPECT_FALSE(fs::exists(dir / "set3.img"));
+  write("set3.img", "");
+  EXPECT_EQ(shared::countSets(m.files, searchPath), 2);
+  EXPECT_FALSE(fs::exists(dir / "set3.img"));
+  EXPECT_TRUE(fs::exists(dir / "set4.img"));
+}
+
+TEST_F(Fixture, ImagesTooBigForTheirBufferAreRefused) {
+  shared::BlockBuffer logo(shared::logoBufferSize);
+  write("big.img", image(200, 60, [](int, int) { return 1; }));  // 6,004 bytes
+  EXPECT_THROW(shared::loadImageFile(m.files, searchPath + "big.img", logo), plat::ServiceError);
+  write("short.img", image(20, 20, [](int, int) { return 1; }).substr(0, 100));
+  EXPECT_THROW(shared::loadImageFile(m.files, searchPath + "short.img", logo), plat::ServiceError);
+  EXPECT_THROW(shared::loadImageFile(m.files, searchPath + "none.img", logo), plat::ServiceError);
+  EXPECT_EQ(m.files.openCount(), 0u);
+}
