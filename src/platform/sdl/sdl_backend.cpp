@@ -1,0 +1,222 @@
+// The window-and-audio backend: a resizable window that shows the current screen mode at 4:3,
+// the keyboard as the PC gives its keys, and an audio device pulling the machine's mixer.
+#include <SDL.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace plat {
+
+namespace {
+
+struct WindowDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+
+constexpr double kFrameInterval = 1.0 / 60.0;
+constexpr int kAudioFrames = 512;
+
+class SdlBackend : public Backend {
+ public:
+  explicit SdlBackend(std::string title)
+      : title_(std::move(title)), start_(std::chrono::steady_clock::now()) {}
+
+  ~SdlBackend() override {
+    // The audio callback uses the machine's mixer: stop it first.
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    texture_.reset();
+    renderer_.reset();
+    window_.reset();
+    if (sdlStarted_) SDL_Quit();
+  }
+
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  void attach(Machine& machine) override { machine_ = &machine; }
+
+  double elapsed() override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+  bool realTime() const override { return true; }
+
+  void activate() override {
+    if (window_) return;
+    openWindow();
+    openAudio();
+  }
+
+  void pump(bool idle) override {
+    if (window_) {
+      handleEvents();
+      double now = elapsed();
+      if (now >= nextFrame_) {
+        if (dirty_ || machine_->screen.changeCount() != shownChanges_) present();
+        nextFrame_ = now + kFrameInterval;
+      }
+    }
+    if (idle) SDL_Delay(1);
+  }
+
+  void present() override {
+    if (!window_) return;
+    const Display& screen = machine_->screen;
+    shownChanges_ = screen.changeCount();
+    dirty_ = false;
+    const int w = screen.width(), h = screen.height();
+    if (!texture_ || w != textureWidth_ || h != textureHeight_) {
+      texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
+                                       SDL_TEXTUREACCESS_STREAMING, w, h));
+      if (!texture_) throw ServiceError("screen", SDL_GetError());
+      textureWidth_ = w;
+      textureHeight_ = h;
+    }
+    screen.render(frame_);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) == 0) {
+      for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + size_t(y) * pitch);
+        const Rgb* src = frame_.data() + size_t(y) * w;
+        for (int x = 0; x < w; ++x) row[x] = (Uint32(src[x].r) << 16) | (src[x].g << 8) | src[x].b;
+      }
+      SDL_UnlockTexture(texture_.get());
+    }
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &outW, &outH);
+    const sdl::Rect box = sdl::letterbox(outW, outH);
+    const SDL_Rect dest{box.x, box.y, box.w, box.h};
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dest);
+    SDL_RenderPresent(renderer_.get());
+  }
+
+ private:
+  void openWindow() {
+    if (!sdlStarted_) {
+      if (SDL_Init(0) != 0) throw ServiceError("screen", SDL_GetError());
+      sdlStarted_ = true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw ServiceError("screen", SDL_GetError());
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = sdl::windowScale(usable.w, usable.h);
+    window_.reset(SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE));
+    if (!window_) throw ServiceError("screen", SDL_GetError());
+    SDL_SetWindowMinimumSize(window_.get(), 320, 240);
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!renderer_) {
+      std::string reason = SDL_GetError();
+      window_.reset();
+      throw ServiceError("screen", reason);
+    }
+    SDL_StartTextInput();
+    dirty_ = true;
+  }
+
+  // Without a sound device the program runs silently.
+  void openAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = audioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kAudioFrames;
+    want.callback = &SdlBackend::audioCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  static void audioCallback(void* self, Uint8* stream, int bytes) {
+    auto* backend = static_cast<SdlBackend*>(self);
+    backend->machine_->mixer.render(reinterpret_cast<int16_t*>(stream),
+                                    size_t(bytes) / sizeof(int16_t));
+  }
+
+  void handleEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      switch (event.type) {
+        case SDL_QUIT:
+          machine_->requestClose(0);
+          break;
+        case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            machine_->requestClose(0);
+          } else {
+            dirty_ = true;  // exposed, resized, restored: draw the frame again
+          }
+          break;
+        case SDL_KEYDOWN: {
+          const sdl::KeyPress press = sdl::translateKeyDown(event.key.keysym);
+          if (press.toggleFullScreen) {
+            if (!event.key.repeat) toggleFullScreen();
+          } else if (!press.key.empty()) {
+            machine_->keys.push(press.key);
+          }
+          // A key that gave its key here must not give it again as text.
+          swallowText_ = press.toggleFullScreen || !press.key.empty();
+          break;
+        }
+        case SDL_TEXTINPUT:
+          if (swallowText_) {
+            swallowText_ = false;
+          } else {
+            for (std::string& key : sdl::textKeys(event.text.text)) machine_->keys.push(key);
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  void toggleFullScreen() {
+    const bool full = SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    dirty_ = true;
+  }
+
+  std::string title_;
+  std::chrono::steady_clock::time_point start_;
+  Machine* machine_ = nullptr;
+  bool sdlStarted_ = false;
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+  std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+  int textureWidth_ = 0, textureHeight_ = 0;
+  SDL_AudioDeviceID audio_ = 0;
+  std::vector<Rgb> frame_;
+  uint64_t shownChanges_ = 0;
+  bool dirty_ = false;
+  bool swallowText_ = false;
+  double nextFrame_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend(const std::string& title) {
+  return std::make_unique<SdlBackend>(title);
+}
+
+}  // namespace plat

@@ -1,0 +1,143 @@
+#!/bin/bash
+# Runs a program in a real window on a virtual X server (Xvfb) and checks what the window shows
+# and which keys the program gets.
+#   real_window_test.sh pictures PROGRAM PROBE WORKDIR
+#     runs a script in the window and headless: the screenshots must be the same, and the window
+#     must show each of them stretched to 4:3
+#   real_window_test.sh keys PROGRAM PROBE WORKDIR
+#     types real key presses into the window; the program logs the keys it gets
+# Exit status 77 (skipped) when Xvfb is not installed.
+set -u
+mode=$1 program=$2 probe=$3 work=$4
+title="KRET window test"
+
+if ! command -v Xvfb > /dev/null; then
+  echo "Xvfb is not installed: skipped"
+  exit 77
+fi
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+
+# The server picks a free display and writes its number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> display.txt 2> xvfb.log &
+xvfb=$!
+cleanup() {
+  [ -n "${app:-}" ] && kill "$app" 2> /dev/null
+  kill "$xvfb" 2> /dev/null
+  wait 2> /dev/null
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+  [ -s display.txt ] && break
+  sleep 0.1
+done
+[ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
+export DISPLAY=":$(head -n1 display.txt)"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+
+# Waits until FILE exists (the script wrote it), at most 30 seconds.
+wait_for() {
+  for _ in $(seq 300); do
+    [ -s "$1" ] && return 0
+    kill -0 "$app" 2> /dev/null || break
+    sleep 0.1
+  done
+  fail "$1 was not written"
+}
+
+case "$mode" in
+  pictures)
+    shots="graphics1 graphics2 text vga"
+    grabbed="graphics2 text vga"
+    cat > session.txt << 'SCRIPT'
+wait 0.5
+shot graphics1.png
+key Space
+wait 0.5
+shot graphics2.png
+wait 2
+key Space
+wait 0.5
+shot text.png
+wait 2
+key Space
+wait 0.5
+shot vga.png
+wait 4
+key Space
+SCRIPT
+    mkdir real headless
+    (cd real && exec "$program" --script ../session.txt > out.txt 2>&1) &
+    app=$!
+    for shot in $grabbed; do
+      wait_for "real/$shot.png"
+      sleep 0.3
+      "$probe" grab "$title" "real/window-$shot.png" > "real/window-$shot.txt" ||
+        fail "cannot grab the window for $shot"
+    done
+    # A wide window: the picture keeps 4:3, centred between black bars.
+    "$probe" resize "$title" 1000 500 || fail "cannot resize the window"
+    sleep 0.5
+    "$probe" grab "$title" real/window-wide.png > real/window-wide.txt ||
+      fail "cannot grab the resized window"
+    wait "$app"
+    status=$?
+    app=
+    [ "$status" = 0 ] || fail "the windowed run ended with $status: $(cat real/out.txt)"
+    (cd headless && "$program" --headless --script ../session.txt > out.txt 2>&1) ||
+      fail "the headless run failed: $(cat headless/out.txt)"
+    for shot in $shots; do
+      "$probe" same "real/$shot.png" "headless/$shot.png" || fail "$shot: window and headless differ"
+    done
+    # The desktop is 1280 x 1024: the window opens at twice 640 x 480.
+    grep -q "window 1280x960" real/window-graphics2.txt ||
+      fail "window size: $(cat real/window-graphics2.txt)"
+    grep -q "window 1000x500" real/window-wide.txt || fail "resized: $(cat real/window-wide.txt)"
+    "$probe" shows headless/vga.png real/window-wide.png || fail "resized window: wrong picture"
+    for shot in $grabbed; do
+      "$probe" shows "headless/$shot.png" "real/window-$shot.png" ||
+        fail "$shot: the window does not show the screen"
+    done
+    ;;
+  keys)
+    "$program" keylog keys.txt > out.txt 2>&1 &
+    app=$!
+    # Each pair: the X key pressed, the key the program must get (hex bytes; "-" for none).
+    pairs=(
+      a 61 Shift+a 41 Shift+1 21 space 20 Return 0d KP_Enter 0d BackSpace 08 Tab 09
+      Up "00 48" Down "00 50" Left "00 4b" Right "00 4d"
+      KP_Up "00 48" KP_Down "00 50" KP_Left "00 4b" KP_Right "00 4d"
+      Home "00 47" End "00 4f" Prior "00 49" Next "00 51" Insert "00 52" Delete "00 53"
+      F1 "00 3b" F2 "00 3c" F5 "00 3f" F10 "00 44"
+      Control+a 01 Control+c 03 Control+z 1a
+      F11 - F11 - Alt+Return - Alt+Return -
+      Num_Lock - KP_8 38 KP_4 34 KP_Enter 0d Num_Lock - KP_8 "00 48"
+      Caps_Lock - b 42 Shift+b 62 Caps_Lock - b 62
+      eacute 82 udiaeresis 81 Escape 1b
+    )
+    presses=() expected=()
+    for ((i = 0; i < ${#pairs[@]}; i += 2)); do
+      presses+=("${pairs[i]}")
+      [ "${pairs[i + 1]}" = - ] || expected+=("${pairs[i + 1]}")
+    done
+    "$probe" keys "$title" "${presses[@]}" || fail "cannot type into the window"
+    wait "$app"
+    status=$?
+    app=
+    [ "$status" = 0 ] || fail "the program ended with $status: $(cat out.txt)"
+    printf '%s\n' "${expected[@]}" > expected.txt
+    diff expected.txt keys.txt > keys.diff || fail "keys differ (expected, got):
+$(cat keys.diff)"
+    ;;
+  *)
+    fail "unknown mode $mode"
+    ;;
+esac
+echo "passed"

@@ -1,0 +1,141 @@
+#include "platform/sdl/sdl_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/machine.h"
+
+namespace plat::sdl {
+namespace {
+
+SDL_Keysym keysym(SDL_Keycode sym, Uint16 mod = KMOD_NONE,
+                  SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) {
+  SDL_Keysym k{};
+  k.sym = sym;
+  k.mod = mod;
+  k.scancode = scancode;
+  return k;
+}
+
+std::string two(char scan) {
+  return std::string{'\0', scan};
+}
+
+TEST(SdlKeys, KeyPressesGiveThePcKeys) {
+  const struct {
+    SDL_Keysym press;
+    std::string key;
+  } cases[] = {
+      {keysym(SDLK_RETURN), "\r"},
+      {keysym(SDLK_KP_ENTER), "\r"},
+      {keysym(SDLK_ESCAPE), "\x1b"},
+      {keysym(SDLK_BACKSPACE), "\b"},
+      {keysym(SDLK_TAB), "\t"},
+      {keysym(SDLK_UP), two('H')},
+      {keysym(SDLK_DOWN), two('P')},
+      {keysym(SDLK_LEFT), two('K')},
+      {keysym(SDLK_RIGHT), two('M')},
+      {keysym(SDLK_HOME), two('G')},
+      {keysym(SDLK_END), two('O')},
+      {keysym(SDLK_PAGEUP), two('I')},
+      {keysym(SDLK_PAGEDOWN), two('Q')},
+      {keysym(SDLK_INSERT), two('R')},
+      {keysym(SDLK_DELETE), two('S')},
+      {keysym(SDLK_F1), two(';')},
+      {keysym(SDLK_F6), two('@')},
+      {keysym(SDLK_F10), two('D')},
+      // The keypad is the cursor block while NumLock is off; with NumLock on it types digits
+      // (as text input).
+      {keysym(SDLK_KP_8), two('H')},
+      {keysym(SDLK_KP_2), two('P')},
+      {keysym(SDLK_KP_4), two('K')},
+      {keysym(SDLK_KP_6), two('M')},
+      {keysym(SDLK_KP_PERIOD), two('S')},
+      // Some systems report the keypad's cursor meaning in the key code; the scan code tells.
+      {keysym(SDLK_UP, KMOD_NONE, SDL_SCANCODE_KP_8), two('H')},
+      {keysym(SDLK_HOME, KMOD_NUM, SDL_SCANCODE_KP_7), ""},
+      {keysym(SDLK_KP_8, KMOD_NUM), ""},
+      {keysym(SDLK_KP_5), ""},
+      {keysym(SDLK_a, KMOD_LCTRL), "\x01"},
+      {keysym(SDLK_z, KMOD_RCTRL | KMOD_SHIFT), "\x1a"},
+      // Plain characters come as text input only.
+      {keysym(SDLK_a), ""},
+      {keysym(SDLK_a, KMOD_SHIFT), ""},
+      {keysym(SDLK_1), ""},
+      {keysym(SDLK_SPACE), ""},
+      {keysym(SDLK_a, KMOD_LCTRL | KMOD_RALT), ""},
+      {keysym(SDLK_F12), ""},
+  };
+  for (const auto& c : cases) {
+    const KeyPress got = translateKeyDown(c.press);
+    EXPECT_EQ(got.key, c.key) << SDL_GetKeyName(c.press.sym) << " mod " << c.press.mod;
+    EXPECT_FALSE(got.toggleFullScreen) << SDL_GetKeyName(c.press.sym);
+  }
+}
+
+TEST(SdlKeys, F11AndAltEnterToggleFullScreenAndGiveNoKey) {
+  for (const SDL_Keysym& k :
+       {keysym(SDLK_F11), keysym(SDLK_RETURN, KMOD_LALT), keysym(SDLK_KP_ENTER, KMOD_RALT)}) {
+    const KeyPress got = translateKeyDown(k);
+    EXPECT_TRUE(got.toggleFullScreen) << SDL_GetKeyName(k.sym);
+    EXPECT_EQ(got.key, "");
+  }
+}
+
+TEST(SdlKeys, TextBecomesCodePage437) {
+  using Keys = std::vector<std::string>;
+  EXPECT_EQ(textKeys("aZ 1~"), (Keys{"a", "Z", " ", "1", "~"}));
+  // é ü Ä ß ½ in UTF-8.
+  EXPECT_EQ(textKeys("\xc3\xa9\xc3\xbc\xc3\x84\xc3\x9f\xc2\xbd"),
+            (Keys{"\x82", "\x81", "\x8e", "\xe1", "\xab"}));
+  // Characters without a code page 437 place (euro sign, a CJK character), broken sequences
+  // and control characters are dropped.
+  EXPECT_EQ(textKeys("\xe2\x82\xac"
+                     "a"
+                     "\xe4\xb8\xad"
+                     "\x80"
+                     "b"
+                     "\x7f"
+                     "\xc3"),
+            (Keys{"a", "b"}));
+  EXPECT_EQ(cp437FromUnicode(U'\u03c0'), 0xe3);  // pi
+  EXPECT_EQ(cp437FromUnicode(U'\u00a0'), 0xff);
+  EXPECT_EQ(cp437FromUnicode(U'\u00c7'), 0x80);
+  EXPECT_EQ(cp437FromUnicode(U'\u2500'), 0);  // box drawing is not typed
+  EXPECT_EQ(cp437FromUnicode(0x1f600), 0);
+}
+
+TEST(SdlLayout, PictureKeeps4To3Centred) {
+  EXPECT_EQ(letterbox(1280, 960), (Rect{0, 0, 1280, 960}));
+  EXPECT_EQ(letterbox(1920, 1080), (Rect{240, 0, 1440, 1080}));
+  EXPECT_EQ(letterbox(800, 1000), (Rect{0, 200, 800, 600}));
+  EXPECT_EQ(letterbox(641, 480), (Rect{0, 0, 640, 480}));
+}
+
+TEST(SdlLayout, WindowTakesTheLargestWholeScaleThatFits) {
+  EXPECT_EQ(windowScale(1920, 1080 - 40), 2);  // 1920 x 1440 would not fit
+  EXPECT_EQ(windowScale(2560, 1440), 2);
+  EXPECT_EQ(windowScale(3840, 2160), 4);
+  EXPECT_EQ(windowScale(1280, 1024), 2);
+  EXPECT_EQ(windowScale(1280, 980), 1);  // no room for the title bar at twice the size
+  EXPECT_EQ(windowScale(800, 600), 1);
+  EXPECT_EQ(windowScale(320, 200), 1);  // never below one
+}
+
+TEST(SdlBackend, NothingHappensBeforeActivation) {
+  auto backend = makeSdlBackend("test");
+  Machine machine(std::move(backend));
+  EXPECT_TRUE(machine.backend().realTime());
+  const double t0 = machine.backend().elapsed();
+  machine.backend().present();
+  machine.backend().pump(true);
+  EXPECT_GE(machine.backend().elapsed(), t0);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+}  // namespace
+}  // namespace plat::sdl
