@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds Kret and its data files and starts the game in a window. Arguments go to the game.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$top/scripts/install-deps.sh"
+cmake -S "$top" -B "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DKRET_TESTS=OFF >/dev/null
+cmake --build "$top/build/release" -j"$(nproc)"
+cd "$top/build/release/data"
+exec ../src/game/kret "$@"

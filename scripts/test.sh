@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite twice: as built, and under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$top/scripts/install-deps.sh" --tests
+jobs="$(nproc)"
+for variant in debug sanitize; do
+  build="$top/build/$variant"
+  sanitize=OFF
+  [ "$variant" = sanitize ] && sanitize=ON
+  echo "== $variant build"
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKRET_SANITIZE="$sanitize" >/dev/null
+  cmake --build "$build" -j"$jobs"
+  echo "== $variant tests"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
+done
