@@ -54,8 +54,9 @@ void Machine::pump(bool idle) {
   try {
     backend_->pump(idle);
     if (script_) {
-      script_->run(*this, backend_->elapsed());
-      if (script_->finished() && keys.empty()) requestClose(0);
+      double now = backend_->elapsed();
+      script_->run(*this, now);
+      if (script_->finished(now) && keys.empty()) requestClose(0);
     }
   } catch (...) {
     pumping_ = false;

@@ -24,7 +24,8 @@ class Script {
 
   // Runs every line that is due at `now` (seconds since the program started).
   void run(Machine& machine, double now);
-  bool finished() const { return next_ >= lines_.size(); }
+  // All lines have run and the last wait is over.
+  bool finished(double now) const { return next_ >= lines_.size() && now >= resumeAt_; }
 
  private:
   struct Line {

@@ -1,0 +1,109 @@
+// Scripted sessions through runProgram: keys, waits, dumps, expectations and exit statuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/machine.h"
+#include "platform/script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<plat::Backend> noWindow(const std::string&) {
+  throw plat::ServiceError("screen", "no window in tests");
+}
+
+struct Session {
+  fs::path dir = fs::temp_directory_path() / ("kret-script-" + std::to_string(::getpid()));
+  Session() { fs::create_directories(dir); }
+  ~Session() { fs::remove_all(dir); }
+
+  // Runs `program` under the script text with the given extra arguments; returns the status.
+  int run(const std::string& script, const std::function<void(plat::Machine&, const std::string&)>& program,
+          std::vector<std::string> extra = {}) {
+    fs::path file = dir / "s.script";
+    std::ofstream(file) << script;
+    std::vector<std::string> args = {"prog", "--headless", "--script", file.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    plat::ProgramInfo info{"prog", "Prog", "A test program.", "0"};
+    return plat::runProgram(int(argv.size()), argv.data(), info, noWindow, program);
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+// Prints every key it reads at the next row of the graphics screen.
+void echoKeys(plat::Machine& m, const std::string&) {
+  m.screen.setScreenMode(plat::ScreenMode::Graphics);
+  for (;;) {
+    std::string k = m.keys.pollKey();
+    if (k.empty()) continue;
+    m.screen.print(k.size() == 2 ? "scan " + std::string(1, k[1]) : "key " + std::to_string(int(uint8_t(k[0]))));
+  }
+}
+
+}  // namespace
+
+TEST(Script, KeysArriveAndTheTextGridIsRead) {
+  Session s;
+  std::string script = "key Up q Enter\ntype ab#c\nwait 0.5\nexpect 1 1 scan H\nexpect 2 1 key 113\n"
+                       "expect 3 1 key 13\nexpect 6 1 key 35\ndump " + (s.dir / "d.txt").string() +
+                       "\nshot " + (s.dir / "s.png").string() + "\n";
+  EXPECT_EQ(s.run(script, echoKeys), 0);
+  std::string dump = s.read("d.txt");
+  EXPECT_EQ(dump.substr(0, 6), "scan H");
+  EXPECT_TRUE(fs::file_size(s.dir / "s.png") > 100);
+}
+
+TEST(Script, ExitStatuses) {
+  Session s;
+  EXPECT_EQ(s.run("expect 1 1 nothing\n", echoKeys), 3);
+  EXPECT_EQ(s.run("key Up\nbogus line\n", echoKeys), 2);
+  EXPECT_EQ(s.run("key NoSuchKey\n", echoKeys), 2);
+  EXPECT_EQ(s.run("wait x\n", echoKeys), 2);
+  EXPECT_EQ(s.run("wait 1\nclose\nwait 5\n", echoKeys), 0);
+  EXPECT_EQ(s.run("", [](plat::Machine& m, const std::string&) { m.endProgram(7); }), 7);
+  EXPECT_EQ(s.run("", [](plat::Machine&, const std::string&) {
+              throw plat::ServiceError("open for reading", "file not found");
+            }),
+            1);
+}
+
+TEST(Script, CommandLineAndVirtualClock) {
+  Session s;
+  std::string seen;
+  double before = 0, after = 0;
+  int status = s.run(
+      "wait 3\n",
+      [&](plat::Machine& m, const std::string& commandLine) {
+        seen = commandLine;
+        before = m.clock.timer();
+        m.clock.wait(2.0);
+        after = m.clock.timer();
+        m.keys.waitForKey();
+      },
+      {"/p=x", "--clock", "86399", "/NOSB"});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(seen, "/p=x /NOSB");
+  EXPECT_GT(before, 86398.0);
+  EXPECT_LT(after, 2.0);  // midnight passed during the wait
+}
+
+TEST(Script, KeyNames) {
+  EXPECT_EQ(plat::keyForName("F1"), std::string("\0;", 2));
+  EXPECT_EQ(plat::keyForName("F10"), std::string("\0D", 2));
+  EXPECT_EQ(plat::keyForName("Esc"), "\x1b");
+  EXPECT_EQ(plat::keyForName("Backspace"), "\b");
+  EXPECT_EQ(plat::keyForName("!"), "!");
+  EXPECT_EQ(plat::keyForName("F11"), "");
+  EXPECT_EQ(plat::keyForName("up"), "");
+}
