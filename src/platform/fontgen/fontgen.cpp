@@ -148,7 +148,7 @@ std::map<int, Glyph8> readFont8x8(const std::string& path) {
   std::map<int, Glyph8> glyphs;
   std::string line;
   int lineNumber = 0;
-  std::optional<int> current;
+  int current = -1;  // the byte whose block is being read, -1 between blocks
   int rows = 0;
   Glyph8 glyph{};
   auto where = [&] { return path + ":" + std::to_string(lineNumber) + ": "; };
@@ -157,7 +157,8 @@ std::map<int, Glyph8> readFont8x8(const std::string& path) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line.starts_with("//")) continue;
     if (line.starts_with("0x")) {
-      if (current) fail(where() + "block of 0x" + line.substr(2, 2) + " starts inside another");
+      if (current >= 0)
+        fail(where() + "block of 0x" + line.substr(2, 2) + " starts inside another");
       std::size_t used = 0;
       const int code = std::stoi(line.substr(2), &used, 16);
       if (used == 0 || code < 0 || code > 255) fail(where() + "bad character code");
@@ -167,7 +168,7 @@ std::map<int, Glyph8> readFont8x8(const std::string& path) {
       glyph = {};
       continue;
     }
-    if (!current) fail(where() + "glyph row outside a block");
+    if (current < 0) fail(where() + "glyph row outside a block");
     if (line.size() != 8 || line.find_first_not_of("#.") != std::string::npos) {
       fail(where() + "a glyph row is 8 characters of '#' and '.'");
     }
@@ -177,11 +178,11 @@ std::map<int, Glyph8> readFont8x8(const std::string& path) {
     }
     glyph[rows++] = bits;
     if (rows == 8) {
-      glyphs[*current] = glyph;
-      current.reset();
+      glyphs[current] = glyph;
+      current = -1;
     }
   }
-  if (current) fail(path + ": the last block has fewer than 8 rows");
+  if (current >= 0) fail(path + ": the last block has fewer than 8 rows");
   for (int c = 0x20; c <= 0x7E; ++c) {
     if (!glyphs.contains(c)) {
       char hex[8];
