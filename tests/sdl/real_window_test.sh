@@ -5,7 +5,7 @@
 #     runs a script in the window and headless: the screenshots must be the same, and the window
 #     must show each of them stretched to 4:3
 #   real_window_test.sh keys PROGRAM PROBE WORKDIR
-#     types real key presses into the window; the program logs the keys it gets
+#     types real key presses into the window, which the program logs, then closes the window
 # Exit status 77 (skipped) when Xvfb is not installed.
 set -u
 mode=$1 program=$2 probe=$3 work=$4
@@ -52,6 +52,18 @@ wait_for() {
   fail "$1 was not written"
 }
 
+# Waits for the program to end, at most 30 seconds; sets status.
+wait_app() {
+  for _ in $(seq 300); do
+    kill -0 "$app" 2> /dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app" 2> /dev/null && fail "the program did not end"
+  wait "$app"
+  status=$?
+  app=
+}
+
 case "$mode" in
   pictures)
     shots="graphics1 graphics2 text vga"
@@ -87,9 +99,7 @@ SCRIPT
     sleep 0.5
     "$probe" grab "$title" real/window-wide.png > real/window-wide.txt ||
       fail "cannot grab the resized window"
-    wait "$app"
-    status=$?
-    app=
+    wait_app
     [ "$status" = 0 ] || fail "the windowed run ended with $status: $(cat real/out.txt)"
     (cd headless && "$program" --headless --script ../session.txt > out.txt 2>&1) ||
       fail "the headless run failed: $(cat headless/out.txt)"
@@ -128,9 +138,9 @@ SCRIPT
       [ "${pairs[i + 1]}" = - ] || expected+=("${pairs[i + 1]}")
     done
     "$probe" keys "$title" "${presses[@]}" || fail "cannot type into the window"
-    wait "$app"
-    status=$?
-    app=
+    sleep 0.5
+    "$probe" close "$title" || fail "cannot close the window"
+    wait_app
     [ "$status" = 0 ] || fail "the program ended with $status: $(cat out.txt)"
     printf '%s\n' "${expected[@]}" > expected.txt
     diff expected.txt keys.txt > keys.diff || fail "keys differ (expected, got):

@@ -174,10 +174,14 @@ class SdlBackend : public Backend {
           } else if (!press.key.empty()) {
             machine_->keys.push(press.key);
           }
-          // A key that gave its key here must not give it again as text.
-          swallowText_ = press.toggleFullScreen || !press.key.empty();
+          // A key that gave its key here must not give it again as text, which some systems
+          // send right after the press.
+          swallowText_ = !press.key.empty();
           break;
         }
+        case SDL_KEYUP:
+          swallowText_ = false;
+          break;
         case SDL_TEXTINPUT:
           if (swallowText_) {
             swallowText_ = false;

@@ -1,6 +1,6 @@
 // A small program for the window tests. Without arguments it shows a picture on each screen
 // mode in turn, going on at every key. "keylog FILE" writes every key it gets, as hex bytes, one
-// key a line, until Esc.
+// key a line, until the window is closed.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -51,7 +51,7 @@ void pictures(plat::Machine& m) {
 void keylog(plat::Machine& m, const std::string& path) {
   m.screen.setScreenMode(plat::ScreenMode::Graphics);
   m.screen.colour(15);
-  m.screen.print("type keys, Esc ends");
+  m.screen.print("type keys, close the window to end");
   std::ofstream out(path, std::ios::trunc);
   for (;;) {
     std::string key = m.keys.pollKey();
@@ -63,7 +63,6 @@ void keylog(plat::Machine& m, const std::string& path) {
       line << (i ? " " : "") << hex;
     }
     out << line.str() << '\n' << std::flush;
-    if (key == "\x1b") return;
   }
 }
 

@@ -3,6 +3,7 @@
 //   window_probe keys TITLE KEY...        types keys into the window (XTest); a KEY is a keysym
 //                                         name, optionally after modifiers: Shift+a, Control+c
 //   window_probe resize TITLE W H         resizes the window as a window manager would
+//   window_probe close TITLE              asks the window to close, as its close button does
 //   window_probe same A.png B.png         the two pictures have the same size and pixels
 //   window_probe shows SHOT.png WIN.png   the window shows the shot stretched to 4:3 and centred
 // Exit status 0 when all is well, 1 otherwise (with a message).
@@ -223,6 +224,23 @@ int resize(const std::string& title, int width, int height) {
   return 0;
 }
 
+int close(const std::string& title) {
+  XDisplay d = openDisplay();
+  if (!d) return 1;
+  Window w = waitForWindow(d.get(), title);
+  if (!w) return 1;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d.get(), "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d.get(), "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d.get(), w, False, NoEventMask, &e);
+  XSync(d.get(), False);
+  return 0;
+}
+
 int same(const char* a, const char* b) {
   Picture pa, pb;
   if (!readPng(a, pa) || !readPng(b, pb)) return 1;
@@ -308,8 +326,9 @@ int main(int argc, char** argv) {
   if (command == "keys" && argc >= 3) return keys(argv[2], argc - 3, argv + 3);
   if (command == "resize" && argc == 5)
     return resize(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (command == "close" && argc == 3) return close(argv[2]);
   if (command == "same" && argc == 4) return same(argv[2], argv[3]);
   if (command == "shows" && argc == 4) return shows(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: window_probe grab|keys|resize|same|shows ...\n");
+  std::fprintf(stderr, "usage: window_probe grab|keys|resize|close|same|shows ...\n");
   return 2;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -123,6 +126,113 @@ TEST(SdlLayout, WindowTakesTheLargestWholeScaleThatFits) {
   EXPECT_EQ(windowScale(1280, 980), 1);  // no room for the title bar at twice the size
   EXPECT_EQ(windowScale(800, 600), 1);
   EXPECT_EQ(windowScale(320, 200), 1);  // never below one
+}
+
+// Runs the backend on SDL's dummy video and audio drivers: no display or sound card needed.
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  void TearDown() override {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+  }
+};
+
+std::vector<std::string> drain(Keyboard& keys) {
+  std::vector<std::string> got;
+  for (std::string k; !(k = keys.pollKey()).empty();) got.push_back(k);
+  return got;
+}
+
+void pushKeyDown(SDL_Keycode sym, Uint16 mod, SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym = keysym(sym, mod, scancode);
+  SDL_PushEvent(&e);
+}
+
+void pushText(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+  SDL_PushEvent(&e);
+}
+
+// Counts the frames the audio device pulls from the mixer.
+struct CountingSource : AudioSource {
+  std::atomic<size_t> frames{0};
+  void render(float*, size_t n, int) override { frames += n; }
+};
+
+TEST_F(SdlBackendTest, EventsBecomeKeysOnceEach) {
+  Machine machine(makeSdlBackend("test"));
+  machine.activate();
+  ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  // A key that gives its key on the press does not give it again if text input follows.
+  pushKeyDown(SDLK_a, KMOD_LCTRL);
+  pushText("a");
+  pushKeyDown(SDLK_b, KMOD_NONE);
+  pushText("b");
+  pushKeyDown(SDLK_KP_8, KMOD_NONE, SDL_SCANCODE_KP_8);
+  pushKeyDown(SDLK_KP_8, KMOD_NUM, SDL_SCANCODE_KP_8);
+  pushText("8");
+  pushKeyDown(SDLK_F11, KMOD_NONE);
+  pushKeyDown(SDLK_F11, KMOD_NONE);
+  pushText("\xc3\xa4!");
+  machine.backend().pump(false);
+  EXPECT_EQ(drain(machine.keys),
+            (std::vector<std::string>{"\x01", "b", two('H'), "8", "\x84", "!"}));
+}
+
+TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramAtTheNextPump) {
+  Machine machine(makeSdlBackend("test"));
+  machine.activate();
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  try {
+    machine.pump(false);
+    FAIL() << "the program went on";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+}
+
+TEST_F(SdlBackendTest, TheAudioDevicePullsTheMixer) {
+  CountingSource source;
+  Machine machine(makeSdlBackend("test"));
+  machine.mixer.addSource(&source);
+  machine.activate();
+  for (int i = 0; i < 2000 && source.frames < size_t(audioRate) / 20; ++i) machine.pump(true);
+  EXPECT_GE(source.frames, size_t(audioRate) / 20);
+  machine.mixer.removeSource(&source);
+}
+
+TEST_F(SdlBackendTest, NoSoundDeviceMeansSilence) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  CountingSource source;
+  Machine machine(makeSdlBackend("test"));
+  machine.mixer.addSource(&source);
+  machine.activate();
+  machine.screen.setScreenMode(ScreenMode::Graphics);
+  for (int i = 0; i < 50; ++i) machine.pump(true);
+  EXPECT_EQ(source.frames, 0u);
+  machine.mixer.removeSource(&source);
+}
+
+TEST_F(SdlBackendTest, NoScreenIsAScreenFailure) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  Machine machine(makeSdlBackend("test"));
+  try {
+    machine.activate();
+    FAIL() << "no failure";
+  } catch (const ServiceError& e) {
+    EXPECT_EQ(e.service(), "screen");
+  }
 }
 
 TEST(SdlBackend, NothingHappensBeforeActivation) {
