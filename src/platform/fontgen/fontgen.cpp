@@ -111,7 +111,12 @@ std::map<char32_t, Glyph16> readUnifont(const std::string& path, const std::set<
     if (line.empty()) continue;
     const auto colon = line.find(':');
     if (colon == std::string::npos) fail(path + ":" + std::to_string(lineNumber) + ": no ':'");
-    const char32_t code = static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16));
+    char32_t code = 0;
+    for (std::size_t i = 0; i < colon; ++i) {
+      const int v = hexDigit(line[i]);
+      if (v < 0 || colon > 6) fail(path + ":" + std::to_string(lineNumber) + ": bad code point");
+      code = code * 16 + static_cast<char32_t>(v);
+    }
     if (!wanted.contains(code)) continue;
     const std::string digits = line.substr(colon + 1);
     if (digits.size() != 32 && digits.size() != 64) {
@@ -159,9 +164,12 @@ std::map<int, Glyph8> readFont8x8(const std::string& path) {
     if (line.starts_with("0x")) {
       if (current >= 0)
         fail(where() + "block of 0x" + line.substr(2, 2) + " starts inside another");
-      std::size_t used = 0;
-      const int code = std::stoi(line.substr(2), &used, 16);
-      if (used == 0 || code < 0 || code > 255) fail(where() + "bad character code");
+      const int high = line.size() >= 4 ? hexDigit(line[2]) : -1;
+      const int low = line.size() >= 4 ? hexDigit(line[3]) : -1;
+      if (high < 0 || low < 0 || (line.size() > 4 && line[4] != ' ')) {
+        fail(where() + "a block starts with \"0xNN\", two hex digits");
+      }
+      const int code = high * 16 + low;
       if (glyphs.contains(code)) fail(where() + "character given twice");
       current = code;
       rows = 0;
