@@ -502,7 +502,7 @@ std::vector<std::string> Display::textGrid() const {
       std::string line;
       for (int col = 1; col <= 80; ++col) {
         uint8_t ch = textCell(row, col).ch;
-        line += ch == 0 ? std::string(" ") : font::toUtf8(ch);
+        line += ch == 0 || ch == 0xFF ? std::string(" ") : font::toUtf8(ch);
       }
       lines.push_back(std::move(line));
     }
