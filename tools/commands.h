@@ -14,6 +14,8 @@ int exportLevels(const Args& args);
 int solve(const Args& args);
 int makeDemo(const Args& args);
 int checkContent(const Args& args);
+// Random levels by backwards play, raw material for the level source (developer step).
+int generateLevels(const Args& args);
 // Images and scroll texts.
 int makeImage(const Args& args);
 int imageToPng(const Args& args);

@@ -1,0 +1,127 @@
+// The demo file field.dmo: building it from the stored solutions and reading it back.
+#include "demo.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+
+namespace tools {
+
+namespace {
+
+constexpr size_t lineLength = 78;
+constexpr int demoFields = 20;
+
+char scanCharacterOf(char letter) {
+  switch (std::tolower(static_cast<unsigned char>(letter))) {
+    case 'u':
+      return 'H';
+    case 'd':
+      return 'P';
+    case 'l':
+      return 'K';
+    case 'r':
+      return 'M';
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+std::string buildDemo(const std::vector<std::string>& solutions) {
+  std::string out;
+  for (size_t i = 0; i < solutions.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    std::string line =
+        std::string(1, static_cast<char>('0' + number / 10)) + static_cast<char>('0' + number % 10);
+    for (char letter : solutions[i]) {
+      const char scan = scanCharacterOf(letter);
+      if (!scan) continue;
+      if (line.size() >= lineLength) {
+        out += line + "\r\n";
+        line.clear();
+      }
+      line += scan;
+    }
+    out += line + "\r\n";
+  }
+  return out;
+}
+
+std::string demoKeysOf(const std::string& demoFile, int fieldNumber, bool& found) {
+  std::string n = std::to_string(fieldNumber);
+  if (n.size() == 1) n = "0" + n;
+  size_t at = 0;
+  std::string k;
+  while (at < demoFile.size() && k != n) {
+    const char ch = demoFile[at++];
+    k = std::string(1, ch);
+    // A digit that may start a marker takes the next character with it; at the end of the file
+    // there is nothing more to take.
+    if ((ch == '0' || ch == '1' || ch == '2') && at < demoFile.size()) k += demoFile[at++];
+  }
+  found = k == n;
+  return found ? demoFile.substr(at) : std::string();
+}
+
+std::string playDemoKeys(LoadedField field, const std::string& keys) {
+  int x = field.startX, y = field.startY, placed = 0;
+  for (char ch : keys) {
+    shared::Direction direction;
+    switch (std::toupper(static_cast<unsigned char>(ch))) {
+      case 'H':
+        direction = shared::Direction::up;
+        break;
+      case 'P':
+        direction = shared::Direction::down;
+        break;
+      case 'K':
+        direction = shared::Direction::left;
+        break;
+      case 'M':
+        direction = shared::Direction::right;
+        break;
+      default:
+        continue;
+    }
+    const shared::MoveResult result = shared::applyMove(field.grid, x, y, placed, direction);
+    if (result.kind == shared::MoveKind::push && placed == field.objectCount) return {};
+  }
+  return "the recording ends with " + std::to_string(placed) + " of " +
+         std::to_string(field.objectCount) + " objects placed";
+}
+
+int makeDemo(const Args& args) {
+  if (wantsHelp(args) || args.size() != 2) {
+    std::fprintf(wantsHelp(args) ? stdout : stderr,
+                 "Usage: kretdata make-demo SOURCE.txt DEMO.dmo\n\n"
+                 "Writes the demo file from the solutions stored with levels 1 to 20 of the level\n"
+                 "source: for each field its number as two digits (\"01\" to \"20\"), then one\n"
+                 "scan character per step (H up, P down, K left, M right), in lines of at most\n"
+                 "78 characters.\n");
+    return wantsHelp(args) ? 0 : 2;
+  }
+  const std::vector<Level> levels = readLevelFile(args[0]);
+  if (levels.size() < static_cast<size_t>(demoFields)) {
+    std::fprintf(stderr, "kretdata make-demo: %s has %zu levels; the demo needs %d\n",
+                 args[0].c_str(), levels.size(), demoFields);
+    return 1;
+  }
+  std::vector<std::string> solutions;
+  for (int i = 0; i < demoFields; ++i) {
+    if (levels[i].solution.empty()) {
+      std::fprintf(stderr, "kretdata make-demo: %s: %s has no solution\n", args[0].c_str(),
+                   levels[i].name(i + 1).c_str());
+      return 1;
+    }
+    solutions.push_back(levels[i].solution);
+  }
+  writeFile(args[1], buildDemo(solutions));
+  std::printf("demo of fields 1 to %d written to %s\n", demoFields, args[1].c_str());
+  return 0;
+}
+
+}  // namespace tools

@@ -1,0 +1,72 @@
+#pragma once
+// Levels in the Sokoban text format and in the game's field file, and the conversions between
+// them. Used by the level, solver, demo and check commands.
+#include <string>
+#include <vector>
+
+#include "shared/move_rules.h"
+
+namespace tools {
+
+// One level of a Sokoban text file.
+//
+// Conventions of the level source:
+// - A map is a run of consecutive lines made only of the characters "#@+$*.-_ " that holds at
+//   least one "#": wall '#', floor ' ', '-' or '_', box '$', goal '.', player '@', box on goal
+//   '*', player on goal '+'.
+// - Lines starting with ';' are comments. Every other line after a map, up to the next map,
+//   belongs to that map: "Title: <text>" names it (a plain text line does too, when the level has
+//   no title yet), "Solution: <LURD>" holds its solution; lines of LURD letters only that follow
+//   a "Solution:" line continue it. Other "Key: value" lines are kept but not used.
+// - A solution uses l, u, r, d for steps and L, U, R, D for pushes; on reading, the case is not
+//   significant (the direction is what counts).
+struct Level {
+  std::string title;
+  std::vector<std::string> rows;       // the map, trailing blanks removed
+  std::string solution;                // empty when the level has none
+  int firstLine = 0;                   // 1-based line of the map's first row in its file
+  int lastLine = 0;                    // 1-based line of the last line belonging to the level
+  int solutionLine = 0;                // 1-based line of "Solution:", 0 when there is none
+  int solutionLines = 0;               // number of lines the solution takes
+  std::string name(int number) const;  // "level 7 \"Title\"" for messages
+};
+
+std::vector<Level> parseLevels(const std::string& text);
+std::vector<Level> readLevelFile(const std::string& path);
+
+// A field record: 23 rows of 21 cell characters, 483 characters in all.
+constexpr int recordSize = 483;
+using Record = std::string;
+
+// Converts a level to a field record, centred in the 21 x 23 area. Cells that the player cannot
+// reach through non-wall cells become '!'. Returns an empty record and the reason when the level
+// cannot be stored.
+Record recordOfLevel(const Level& level, std::string& reason);
+
+// The level of a record, cropped to its used area.
+Level levelOfRecord(const Record& record);
+
+std::vector<Record> readFieldFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+
+// A field loaded as the game loads it.
+struct LoadedField {
+  shared::Grid grid{};
+  int startX = 0, startY = 0;
+  int objectCount = 0;
+};
+LoadedField loadRecord(const Record& record);
+
+// Direction of a solution letter; false when the character is none of l, u, r, d (any case).
+bool directionOfLetter(char letter, shared::Direction& direction);
+char letterOf(shared::Direction direction, bool push);
+
+// Plays a solution on a loaded field with the move rules. Returns an empty string when it solves
+// the field with its last move, else what went wrong.
+std::string replaySolution(LoadedField field, const std::string& solution);
+
+// True when the argument list asks for help.
+bool wantsHelp(const std::vector<std::string>& args);
+
+}  // namespace tools

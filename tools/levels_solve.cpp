@@ -1,0 +1,191 @@
+// solve: runs the solver on fields of a level source or a field file, and optionally stores the
+// solutions it finds in the level source.
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "commands.h"
+#include "levels.h"
+#include "solver.h"
+
+namespace tools {
+
+namespace {
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int pushesOf(const std::string& solution) {
+  int n = 0;
+  for (char ch : solution) n += ch >= 'A' && ch <= 'Z';
+  return n;
+}
+
+// The "Solution:" lines of a solution, 72 letters a line.
+std::vector<std::string> solutionLines(const std::string& solution) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < solution.size(); at += 72) {
+    lines.push_back((at == 0 ? "Solution: " : "") + solution.substr(at, 72));
+  }
+  return lines;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+int solve(const Args& args) {
+  std::vector<std::string> files;
+  SolverLimits limits;
+  int from = 1, to = 1 << 30;
+  bool update = false, print = false, mergedOnly = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::printf(
+          "Usage: kretdata solve SOURCE.txt|FIELDS.fld [options]\n\n"
+          "Solves fields: fewest pushes first and, among those, fewest moves (A* over pushes,\n"
+          "with dead squares and freeze deadlocks cut off). When that search runs out of its\n"
+          "limits, a smaller one follows that still finds the fewest pushes but takes the moves\n"
+          "of the first such push sequence. Reports moves, pushes, states searched and time,\n"
+          "and says so when it gives up or finds that no solution exists.\n\n"
+          "  --field N       only field N (1-based)\n"
+          "  --from N --to M only fields N to M\n"
+          "  --nodes N       give up after N states per search (default %ld)\n"
+          "  --seconds S     give up after S seconds per search (default %.0f)\n"
+          "  --merged        only the smaller search\n"
+          "  --print         print each solution\n"
+          "  --update        store found solutions in SOURCE.txt (a stored one is kept when\n"
+          "                  it has fewer pushes, or as many pushes and no more moves)\n"
+          "Exit status 0 when every field was solved.\n",
+          limits.maxNodes, limits.maxSeconds);
+      return 0;
+    } else if (a == "--field") {
+      from = to = std::stoi(value());
+    } else if (a == "--from") {
+      from = std::stoi(value());
+    } else if (a == "--to") {
+      to = std::stoi(value());
+    } else if (a == "--nodes") {
+      limits.maxNodes = std::stol(value());
+    } else if (a == "--seconds") {
+      limits.maxSeconds = std::stod(value());
+    } else if (a == "--merged") {
+      mergedOnly = true;
+    } else if (a == "--print") {
+      print = true;
+    } else if (a == "--update") {
+      update = true;
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 1) {
+    std::fprintf(stderr, "Usage: kretdata solve SOURCE.txt|FIELDS.fld [options] (--help)\n");
+    return 2;
+  }
+  const std::string& path = files[0];
+  const bool fieldFile = endsWith(path, ".fld");
+  if (update && fieldFile) throw std::runtime_error("--update needs a level source");
+  std::vector<Level> levels;
+  std::vector<Record> records;
+  if (fieldFile) {
+    records = readFieldFile(path);
+    levels.resize(records.size());
+  } else {
+    levels = readLevelFile(path);
+    for (size_t i = 0; i < levels.size(); ++i) {
+      std::string reason;
+      records.push_back(recordOfLevel(levels[i], reason));
+      if (records.back().empty()) {
+        std::fprintf(stderr, "%s: %s refused: %s\n", path.c_str(),
+                     levels[i].name(static_cast<int>(i) + 1).c_str(), reason.c_str());
+      }
+    }
+  }
+  int failures = 0;
+  std::vector<std::string> found(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    if (number < from || number > to) continue;
+    if (records[i].empty()) {
+      ++failures;
+      continue;
+    }
+    const LoadedField field = loadRecord(records[i]);
+    bool exact = false;
+    SolverResult r;
+    if (mergedOnly) {
+      SolverLimits merged = limits;
+      merged.exact = false;
+      r = solveGrid(field.grid, field.startX, field.startY, merged);
+    } else {
+      r = solveBest(field.grid, field.startX, field.startY, limits, &exact);
+    }
+    const std::string name = "field " + std::to_string(number) +
+                             (levels[i].title.empty() ? "" : " \"" + levels[i].title + "\"");
+    switch (r.status) {
+      case SolverStatus::solved:
+        std::printf("%s: solved, %d moves, %d pushes, %ld nodes, %.2f s (%s)\n", name.c_str(),
+                    r.moves, r.pushes, r.nodes, r.seconds,
+                    exact ? "fewest pushes, then fewest moves" : "fewest pushes");
+        if (print) std::printf("Solution: %s\n", r.solution.c_str());
+        found[i] = r.solution;
+        break;
+      case SolverStatus::unsolvable:
+        std::printf("%s: no solution exists (%ld nodes, %.2f s)\n", name.c_str(), r.nodes,
+                    r.seconds);
+        ++failures;
+        break;
+      case SolverStatus::gaveUp:
+        std::printf("%s: gave up, no solution found within the %s (%ld nodes, %.2f s)\n",
+                    name.c_str(), r.limit.c_str(), r.nodes, r.seconds);
+        ++failures;
+        break;
+    }
+    std::fflush(stdout);
+  }
+  if (update) {
+    std::vector<std::string> lines = splitLines(readFile(path));
+    int stored = 0;
+    for (size_t n = levels.size(); n-- > 0;) {
+      const Level& level = levels[n];
+      if (found[n].empty()) continue;
+      if (!level.solution.empty() &&
+          replaySolution(loadRecord(records[n]), level.solution).empty()) {
+        const int oldPushes = pushesOf(level.solution), newPushes = pushesOf(found[n]);
+        if (oldPushes < newPushes ||
+            (oldPushes == newPushes && level.solution.size() <= found[n].size())) {
+          continue;
+        }
+      }
+      const std::vector<std::string> add = solutionLines(found[n]);
+      if (level.solutionLine > 0) {
+        const auto first = lines.begin() + (level.solutionLine - 1);
+        lines.erase(first, first + level.solutionLines);
+        lines.insert(lines.begin() + (level.solutionLine - 1), add.begin(), add.end());
+      } else {
+        lines.insert(lines.begin() + level.lastLine, add.begin(), add.end());
+      }
+      ++stored;
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    writeFile(path, text);
+    std::printf("%d solutions stored in %s\n", stored, path.c_str());
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace tools

@@ -1,0 +1,446 @@
+// Sokoban solver: A* over pushes on the padded field, fewest pushes first, then fewest moves.
+#include "solver.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "levels.h"
+
+namespace tools {
+
+namespace {
+
+// The field with a ring of walls around it: columns 0..22, rows 0..24.
+constexpr int boardWidth = shared::fieldColumns + 2;
+constexpr int boardHeight = shared::fieldRows + 2;
+constexpr int boardCells = boardWidth * boardHeight;
+constexpr int unreachable = 0x7fff;
+// Offsets of the directions in the order of shared::Direction: up, down, left, right.
+constexpr std::array<int, 4> stepOf{-boardWidth, boardWidth, -1, 1};
+
+int boardIndex(int column, int row) {
+  return row * boardWidth + column;
+}
+
+struct Board {
+  std::array<bool, boardCells> wall{};
+  std::array<bool, boardCells> goal{};
+  std::array<bool, boardCells> dead{};
+  std::array<int, boardCells> goalDistance{};  // fewest pushes to the nearest goal, alone
+  std::array<uint64_t, boardCells> boxKey{}, playerKey{};
+};
+
+void prepareBoard(Board& board) {
+  std::vector<int> goals;
+  for (int i = 0; i < boardCells; ++i) {
+    if (board.goal[i]) goals.push_back(i);
+  }
+  board.goalDistance.fill(unreachable);
+  // Pull each goal's box backwards: a box at y reaches y + d when y - d and y + d are open.
+  std::vector<int> distance(boardCells);
+  std::vector<int> queue;
+  for (int g : goals) {
+    std::fill(distance.begin(), distance.end(), unreachable);
+    distance[g] = 0;
+    queue.assign(1, g);
+    for (size_t at = 0; at < queue.size(); ++at) {
+      const int to = queue[at];
+      for (int d : stepOf) {
+        const int from = to - d, player = from - d;
+        if (board.wall[from] || board.wall[player] || distance[from] != unreachable) continue;
+        distance[from] = distance[to] + 1;
+        queue.push_back(from);
+      }
+    }
+    for (int i = 0; i < boardCells; ++i) {
+      board.goalDistance[i] = std::min(board.goalDistance[i], distance[i]);
+    }
+  }
+  for (int i = 0; i < boardCells; ++i) {
+    board.dead[i] = !board.wall[i] && board.goalDistance[i] == unreachable;
+  }
+  std::mt19937_64 random(20240611);
+  for (int i = 0; i < boardCells; ++i) {
+    board.boxKey[i] = random();
+    board.playerKey[i] = random();
+  }
+}
+
+// Freeze test of the box at cell: it can move along neither axis, its neighbours included.
+class FreezeTest {
+ public:
+  FreezeTest(const Board& board, const std::array<int16_t, boardCells>& boxAt)
+      : board_(board), boxAt_(boxAt) {}
+
+  // True when the box just pushed to cell can never move again while some frozen box stands off
+  // a goal.
+  bool deadlocked(int cell) {
+    offGoal_ = !board_.goal[cell];
+    asWall_.fill(false);
+    if (!blocked(cell, 0) || !blocked(cell, 1)) return false;
+    return offGoal_;
+  }
+
+ private:
+  bool blocked(int cell, int axis) {
+    const int s = axis == 0 ? 1 : boardWidth;
+    const int a = cell - s, b = cell + s;
+    if (board_.wall[a] || board_.wall[b] || asWall_[a] || asWall_[b]) return true;
+    if (board_.dead[a] && board_.dead[b]) return true;
+    asWall_[cell] = true;
+    bool result = false;
+    if (boxAt_[a] && blocked(a, 1 - axis)) {
+      result = true;
+      if (!board_.goal[a]) offGoal_ = true;
+    } else if (boxAt_[b] && blocked(b, 1 - axis)) {
+      result = true;
+      if (!board_.goal[b]) offGoal_ = true;
+    }
+    asWall_[cell] = false;
+    return result;
+  }
+
+  const Board& board_;
+  const std::array<int16_t, boardCells>& boxAt_;
+  std::array<bool, boardCells> asWall_{};
+  bool offGoal_ = false;
+};
+
+class Search {
+ public:
+  Search(const Board& board, std::vector<uint16_t> boxes, int player, const SolverLimits& limits)
+      : board_(board), limits_(limits), boxCount_(static_cast<int>(boxes.size())) {
+    std::sort(boxes.begin(), boxes.end());
+    slots_.assign(1 << 16, -1);
+    start_ = std::chrono::steady_clock::now();
+    boxAt_.fill(0);
+    for (uint16_t b : boxes) boxAt_[b] = 1;
+    add(boxes.data(), player, -1, 0, 0);
+    for (uint16_t b : boxes) boxAt_[b] = 0;
+  }
+
+  SolverResult run() {
+    SolverResult result;
+    while (!open_.empty()) {
+      const Entry entry = open_.top();
+      open_.pop();
+      const int index = entry.index;
+      if (closed_[index] || entry.moves != moves_[index] ||
+          entry.pushes != static_cast<uint32_t>(pushes_[index])) {
+        continue;
+      }
+      closed_[index] = 1;
+      ++result.nodes;
+      if ((result.nodes & 1023) == 0 && elapsed() > limits_.maxSeconds) {
+        result.limit = "time limit";
+        break;
+      }
+      if (result.nodes > limits_.maxNodes) {
+        result.limit = "node limit";
+        break;
+      }
+      if (pushes_.size() > static_cast<size_t>(maxStates)) {
+        result.limit = "memory limit";
+        break;
+      }
+      if (solved(index)) {
+        result.status = SolverStatus::solved;
+        result.pushes = pushes_[index];
+        result.moves = static_cast<int>(moves_[index]);
+        result.solution = path(index);
+        break;
+      }
+      expand(index);
+    }
+    if (open_.empty() && result.status != SolverStatus::solved && result.limit.empty()) {
+      result.status = SolverStatus::unsolvable;
+    }
+    result.seconds = elapsed();
+    return result;
+  }
+
+ private:
+  struct Entry {
+    uint32_t f, moves, pushes;
+    int32_t index;
+    bool operator<(const Entry& o) const {  // for a min-heap on (f, moves, -pushes)
+      if (f != o.f) return f > o.f;
+      if (moves != o.moves) return moves > o.moves;
+      return pushes < o.pushes;
+    }
+  };
+
+  static constexpr long maxStates = 30'000'000;
+
+  double elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+  const uint16_t* boxesOf(int index) const {
+    return &boxes_[static_cast<size_t>(index) * boxCount_];
+  }
+
+  bool solved(int index) const {
+    const uint16_t* b = boxesOf(index);
+    for (int i = 0; i < boxCount_; ++i) {
+      if (!board_.goal[b[i]]) return false;
+    }
+    return true;
+  }
+
+  int heuristic(const uint16_t* b) const {
+    int h = 0;
+    for (int i = 0; i < boxCount_; ++i) h += board_.goalDistance[b[i]];
+    return h;
+  }
+
+  uint64_t hashOf(const uint16_t* b, int keyPlayer) const {
+    uint64_t h = board_.playerKey[keyPlayer];
+    for (int i = 0; i < boxCount_; ++i) h += board_.boxKey[b[i]];
+    return h;
+  }
+
+  // Player cell that identifies a state: its own cell, or the smallest cell of its region.
+  int keyPlayerOf(int player) {
+    if (limits_.exact) return player;
+    ++stamp_;
+    int best = player;
+    queue_.assign(1, player);
+    seen_[player] = stamp_;
+    for (size_t at = 0; at < queue_.size(); ++at) {
+      const int cell = queue_[at];
+      best = std::min(best, cell);
+      for (int d : stepOf) {
+        const int next = cell + d;
+        if (board_.wall[next] || boxAt_[next] || seen_[next] == stamp_) continue;
+        seen_[next] = stamp_;
+        queue_.push_back(next);
+      }
+    }
+    return best;
+  }
+
+  void grow() {
+    std::vector<int32_t> slots(slots_.size() * 2, -1);
+    const size_t mask = slots.size() - 1;
+    for (int32_t index : slots_) {
+      if (index < 0) continue;
+      size_t s = hashes_[index] & mask;
+      while (slots[s] >= 0) s = (s + 1) & mask;
+      slots[s] = index;
+    }
+    slots_.swap(slots);
+  }
+
+  // Adds or improves the state (sorted boxes, player); boxAt_ must show these boxes.
+  void add(const uint16_t* b, int player, int parent, int pushes, uint32_t moves) {
+    const int keyPlayer = keyPlayerOf(player);
+    const uint64_t hash = hashOf(b, keyPlayer);
+    if (hashes_.size() * 2 >= slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
+    size_t s = hash & mask;
+    while (slots_[s] >= 0) {
+      const int index = slots_[s];
+      if (hashes_[index] == hash && keyPlayers_[index] == keyPlayer &&
+          std::equal(b, b + boxCount_, boxesOf(index))) {
+        if (closed_[index]) return;
+        if (pushes < pushes_[index] || (pushes == pushes_[index] && moves < moves_[index])) {
+          pushes_[index] = pushes;
+          moves_[index] = moves;
+          parents_[index] = parent;
+          players_[index] = static_cast<uint16_t>(player);
+          open_.push({static_cast<uint32_t>(pushes + heuristic(b)), moves,
+                      static_cast<uint32_t>(pushes), index});
+        }
+        return;
+      }
+      s = (s + 1) & mask;
+    }
+    const int index = static_cast<int>(hashes_.size());
+    slots_[s] = index;
+    hashes_.push_back(hash);
+    boxes_.insert(boxes_.end(), b, b + boxCount_);
+    players_.push_back(static_cast<uint16_t>(player));
+    keyPlayers_.push_back(static_cast<uint16_t>(keyPlayer));
+    parents_.push_back(parent);
+    pushes_.push_back(pushes);
+    moves_.push_back(moves);
+    closed_.push_back(0);
+    open_.push({static_cast<uint32_t>(pushes + heuristic(b)), moves, static_cast<uint32_t>(pushes),
+                index});
+  }
+
+  // Walking distances from the player over cells free of walls and boxes.
+  void walk(int from) {
+    ++stamp_;
+    queue_.assign(1, from);
+    seen_[from] = stamp_;
+    distance_[from] = 0;
+    for (size_t at = 0; at < queue_.size(); ++at) {
+      const int cell = queue_[at];
+      for (int d : stepOf) {
+        const int next = cell + d;
+        if (board_.wall[next] || boxAt_[next] || seen_[next] == stamp_) continue;
+        seen_[next] = stamp_;
+        distance_[next] = distance_[cell] + 1;
+        queue_.push_back(next);
+      }
+    }
+  }
+
+  void expand(int index) {
+    std::vector<uint16_t> b(boxesOf(index), boxesOf(index) + boxCount_);
+    const int pushes = pushes_[index];
+    const uint32_t moves = moves_[index];
+    for (int i = 0; i < boxCount_; ++i) boxAt_[b[i]] = static_cast<int16_t>(i + 1);
+    walk(players_[index]);
+    const uint32_t walkStamp = stamp_;
+    std::vector<int> walkDistance(boxCount_ * 4, -1);
+    for (int i = 0; i < boxCount_; ++i) {
+      for (int k = 0; k < 4; ++k) {
+        const int p = b[i] - stepOf[k];
+        if (seen_[p] == walkStamp) walkDistance[i * 4 + k] = distance_[p];
+      }
+    }
+    std::vector<uint16_t> child(boxCount_);
+    for (int i = 0; i < boxCount_; ++i) {
+      const int from = b[i];
+      for (int k = 0; k < 4; ++k) {
+        if (walkDistance[i * 4 + k] < 0) continue;
+        const int to = from + stepOf[k];
+        if (board_.wall[to] || boxAt_[to] || board_.dead[to]) continue;
+        boxAt_[from] = 0;
+        boxAt_[to] = static_cast<int16_t>(i + 1);
+        FreezeTest freeze(board_, boxAt_);
+        if (!freeze.deadlocked(to)) {
+          // The boxes in order with this one moved.
+          int n = 0;
+          for (int j = 0; j < boxCount_; ++j) {
+            if (j != i) child[n++] = b[j];
+          }
+          child[n] = static_cast<uint16_t>(to);
+          for (int j = n; j > 0 && child[j] < child[j - 1]; --j) std::swap(child[j], child[j - 1]);
+          add(child.data(), from, index, pushes + 1,
+              moves + static_cast<uint32_t>(walkDistance[i * 4 + k]) + 1);
+        }
+        boxAt_[to] = 0;
+        boxAt_[from] = static_cast<int16_t>(i + 1);
+      }
+    }
+    for (int i = 0; i < boxCount_; ++i) boxAt_[b[i]] = 0;
+  }
+
+  // The moves from the start to the state: walks and pushes.
+  std::string path(int index) {
+    std::vector<int> chain;
+    for (int i = index; i >= 0; i = parents_[i]) chain.push_back(i);
+    std::reverse(chain.begin(), chain.end());
+    std::string out;
+    for (size_t n = 1; n < chain.size(); ++n) {
+      const uint16_t* before = boxesOf(chain[n - 1]);
+      const uint16_t* after = boxesOf(chain[n]);
+      int from = -1, to = -1;
+      for (int i = 0; i < boxCount_; ++i) {
+        if (!std::binary_search(after, after + boxCount_, before[i])) from = before[i];
+        if (!std::binary_search(before, before + boxCount_, after[i])) to = after[i];
+      }
+      const int k =
+          static_cast<int>(std::find(stepOf.begin(), stepOf.end(), to - from) - stepOf.begin());
+      for (int i = 0; i < boxCount_; ++i) boxAt_[before[i]] = 1;
+      out += walkPath(players_[chain[n - 1]], from - stepOf[k]);
+      for (int i = 0; i < boxCount_; ++i) boxAt_[before[i]] = 0;
+      out += letterOf(static_cast<shared::Direction>(k), true);
+    }
+    return out;
+  }
+
+  std::string walkPath(int from, int to) {
+    walk(to);  // distances to the target; step downhill from the start
+    std::string out;
+    int at = from;
+    while (at != to) {
+      for (int k = 0; k < 4; ++k) {
+        const int next = at + stepOf[k];
+        if (seen_[next] == stamp_ && distance_[next] == distance_[at] - 1) {
+          out += letterOf(static_cast<shared::Direction>(k), false);
+          at = next;
+          break;
+        }
+      }
+    }
+    return out;
+  }
+
+  const Board& board_;
+  SolverLimits limits_;
+  int boxCount_;
+  std::chrono::steady_clock::time_point start_;
+  std::array<int16_t, boardCells> boxAt_{};
+  std::array<uint32_t, boardCells> seen_{};
+  std::array<int, boardCells> distance_{};
+  uint32_t stamp_ = 0;
+  std::vector<int> queue_;
+  std::vector<int32_t> slots_;
+  std::vector<uint64_t> hashes_;
+  std::vector<uint16_t> boxes_, players_, keyPlayers_;
+  std::vector<int32_t> parents_, pushes_;
+  std::vector<uint32_t> moves_;
+  std::vector<uint8_t> closed_;
+  std::priority_queue<Entry> open_;
+};
+
+}  // namespace
+
+SolverResult solveGrid(const shared::Grid& grid, int startX, int startY,
+                       const SolverLimits& limits) {
+  Board board;
+  board.wall.fill(true);
+  std::vector<uint16_t> boxes;
+  for (int c = 1; c <= shared::fieldColumns; ++c) {
+    for (int r = 1; r <= shared::fieldRows; ++r) {
+      const int16_t code = grid[c][r];
+      const int i = boardIndex(c, r);
+      board.wall[i] = code == shared::wallCell;
+      board.goal[i] = code == shared::destinationCell || code == shared::placedCell;
+      if (code == shared::objectCell || code == shared::placedCell) {
+        boxes.push_back(static_cast<uint16_t>(i));
+      }
+    }
+  }
+  prepareBoard(board);
+  const shared::CellPos you = shared::cellOfPosition(startX, startY);
+  SolverResult result;
+  const int player = boardIndex(you.column, you.row);
+  bool hopeless = boxes.empty() || you.column < 1 || you.column > shared::fieldColumns ||
+                  you.row < 1 || you.row > shared::fieldRows || board.wall[player];
+  for (uint16_t b : boxes) hopeless = hopeless || board.dead[b];
+  if (hopeless) {
+    result.status = SolverStatus::unsolvable;
+    return result;
+  }
+  Search search(board, boxes, player, limits);
+  return search.run();
+}
+
+SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const SolverLimits& limits,
+                       bool* usedExact) {
+  SolverLimits exact = limits;
+  exact.exact = true;
+  SolverResult result = solveGrid(grid, startX, startY, exact);
+  if (usedExact) *usedExact = true;
+  if (result.status != SolverStatus::gaveUp) return result;
+  SolverLimits merged = limits;
+  merged.exact = false;
+  SolverResult second = solveGrid(grid, startX, startY, merged);
+  second.nodes += result.nodes;
+  second.seconds += result.seconds;
+  if (usedExact) *usedExact = false;
+  return second;
+}
+
+}  // namespace tools

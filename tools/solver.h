@@ -1,0 +1,40 @@
+#pragma once
+// A Sokoban solver over the field grid: A* over pushes with fewest pushes first and fewest moves
+// second, dead-square and freeze deadlock pruning, and node and time limits.
+#include <string>
+
+#include "shared/move_rules.h"
+
+namespace tools {
+
+struct SolverLimits {
+  long maxNodes = 4'000'000;  // states expanded
+  double maxSeconds = 60.0;
+  // Exact: the player's cell is part of a state, so the solution has the fewest pushes and, among
+  // those, the fewest moves. Otherwise states that differ only in where the player stands within
+  // one region are merged: still the fewest pushes, but the moves are only those of the first
+  // push sequence found. Much smaller search.
+  bool exact = true;
+};
+
+enum class SolverStatus { solved, unsolvable, gaveUp };
+
+struct SolverResult {
+  SolverStatus status = SolverStatus::gaveUp;
+  std::string solution;  // l, u, r, d steps and L, U, R, D pushes
+  int moves = 0;
+  int pushes = 0;
+  long nodes = 0;  // states expanded
+  double seconds = 0;
+  std::string limit;  // which limit stopped the search when it gave up
+};
+
+// Solves the field in grid (codes as loaded) with the You starting at pixel position (x, y).
+SolverResult solveGrid(const shared::Grid& grid, int startX, int startY,
+                       const SolverLimits& limits);
+
+// Exact search first; when that runs out of its limits, the merged search with the same limits.
+SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const SolverLimits& limits,
+                       bool* usedExact = nullptr);
+
+}  // namespace tools
