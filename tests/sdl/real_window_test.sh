@@ -20,6 +20,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+[ -x "$probe" ] || fail "$probe is missing (it needs libx11-dev and libxtst-dev)"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -41,6 +42,8 @@ done
 [ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
 export DISPLAY=":$(head -n1 display.txt)"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# In sanitizer builds: the X, GL and D-Bus libraries keep memory to the end of a windowed run.
+windowed_asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Waits until FILE exists (the script wrote it), at most 30 seconds.
 wait_for() {
@@ -86,7 +89,7 @@ wait 4
 key Space
 SCRIPT
     mkdir real headless
-    (cd real && exec "$program" --script ../session.txt > out.txt 2>&1) &
+    (cd real && ASAN_OPTIONS=$windowed_asan exec "$program" --script ../session.txt > out.txt 2>&1) &
     app=$!
     for shot in $grabbed; do
       wait_for "real/$shot.png"
@@ -117,7 +120,7 @@ SCRIPT
     done
     ;;
   keys)
-    "$program" keylog keys.txt > out.txt 2>&1 &
+    ASAN_OPTIONS=$windowed_asan "$program" keylog keys.txt > out.txt 2>&1 &
     app=$!
     # Each pair: the X key pressed, the key the program must get (hex bytes; "-" for none).
     pairs=(

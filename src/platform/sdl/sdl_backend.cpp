@@ -182,6 +182,11 @@ class SdlBackend : public Backend {
         case SDL_KEYUP:
           swallowText_ = false;
           break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+          texture_.reset();  // its content is lost: made again at the next frame
+          dirty_ = true;
+          break;
         case SDL_TEXTINPUT:
           if (swallowText_) {
             swallowText_ = false;
@@ -198,6 +203,7 @@ class SdlBackend : public Backend {
   void toggleFullScreen() {
     const bool full = SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     dirty_ = true;
   }
 
