@@ -165,7 +165,7 @@ KeyCode codeFor(Display* d, KeySym sym) {
   return code;
 }
 
-int keys(const std::string& title, int count, char** specs) {
+int keys(const std::string& title, int count, char** names) {
   XDisplay d = openDisplay();
   if (!d) return 1;
   int event, error, major, minor;
@@ -183,10 +183,10 @@ int keys(const std::string& title, int count, char** specs) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   for (int i = 0; i < count; ++i) {
     std::vector<KeyCode> held;
-    std::string spec = specs[i];
-    for (size_t plus; (plus = spec.find('+')) != std::string::npos && plus + 1 < spec.size();) {
-      std::string mod = spec.substr(0, plus);
-      spec.erase(0, plus + 1);
+    std::string name = names[i];
+    for (size_t plus; (plus = name.find('+')) != std::string::npos && plus + 1 < name.size();) {
+      std::string mod = name.substr(0, plus);
+      name.erase(0, plus + 1);
       KeySym sym = mod == "Shift"     ? XK_Shift_L
                    : mod == "Control" ? XK_Control_L
                    : mod == "Alt"     ? XK_Alt_L
@@ -197,10 +197,10 @@ int keys(const std::string& title, int count, char** specs) {
       }
       held.push_back(XKeysymToKeycode(d.get(), sym));
     }
-    KeySym sym = XStringToKeysym(spec.c_str());
+    KeySym sym = XStringToKeysym(name.c_str());
     KeyCode code = sym == NoSymbol ? 0 : codeFor(d.get(), sym);
     if (!code) {
-      std::fprintf(stderr, "unknown key %s\n", spec.c_str());
+      std::fprintf(stderr, "unknown key %s\n", name.c_str());
       return 1;
     }
     for (KeyCode c : held) XTestFakeKeyEvent(d.get(), c, True, CurrentTime);
