@@ -1,11 +1,12 @@
 // The image commands of kretdata: "image" (text pixel grid or PNG -> image file) and "image-png"
 // (image file -> PNG).
+#include "images.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 #include "commands.h"
-#include "images.h"
 
 namespace tools {
 

@@ -61,8 +61,7 @@ constexpr size_t menuPictureBufferSize = 5604;
 std::vector<uint8_t> packBlocks(const std::vector<Picture>& blocks, std::optional<size_t> slotSize,
                                 std::optional<size_t> bufferSize);
 // The blocks of image data: the first block, or with a slot size every slot that holds a block.
-std::vector<Picture> unpackBlocks(const std::vector<uint8_t>& data,
-                                  std::optional<size_t> slotSize);
+std::vector<Picture> unpackBlocks(const std::vector<uint8_t>& data, std::optional<size_t> slotSize);
 
 // Text pixel-grid sources. Lines hold keywords or pixel rows; '#' starts a comment, blanks inside
 // pixel rows are ignored. Each pixel is one hex digit 0-F, the attribute.

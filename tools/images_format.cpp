@@ -14,23 +14,25 @@ namespace {
 
 // The 16 default colours as 6-bit components.
 constexpr std::array<std::array<int, 3>, 16> defaultPalette = {{{0, 0, 0},
-                                                                 {0, 0, 42},
-                                                                 {0, 42, 0},
-                                                                 {0, 42, 42},
-                                                                 {42, 0, 0},
-                                                                 {42, 0, 42},
-                                                                 {42, 21, 0},
-                                                                 {42, 42, 42},
-                                                                 {21, 21, 21},
-                                                                 {21, 21, 63},
-                                                                 {21, 63, 21},
-                                                                 {21, 63, 63},
-                                                                 {63, 21, 21},
-                                                                 {63, 21, 63},
-                                                                 {63, 63, 21},
-                                                                 {63, 63, 63}}};
+                                                                {0, 0, 42},
+                                                                {0, 42, 0},
+                                                                {0, 42, 42},
+                                                                {42, 0, 0},
+                                                                {42, 0, 42},
+                                                                {42, 21, 0},
+                                                                {42, 42, 42},
+                                                                {21, 21, 21},
+                                                                {21, 21, 63},
+                                                                {21, 63, 21},
+                                                                {21, 63, 63},
+                                                                {63, 21, 21},
+                                                                {63, 21, 63},
+                                                                {63, 63, 21},
+                                                                {63, 63, 63}}};
 
-uint8_t to8Bit(int component) { return uint8_t((component * 255 + 31) / 63); }
+uint8_t to8Bit(int component) {
+  return uint8_t((component * 255 + 31) / 63);
+}
 
 void putWord(std::vector<uint8_t>& out, unsigned value) {
   out.push_back(uint8_t(value & 0xFF));
@@ -87,8 +89,8 @@ std::vector<uint8_t> encodeBlock(const Picture& picture) {
 }
 
 Picture decodeBlock(const std::vector<uint8_t>& data, size_t offset) {
-  if (offset + 4 > data.size()) throw std::runtime_error("no block header at byte " +
-                                                         std::to_string(offset));
+  if (offset + 4 > data.size())
+    throw std::runtime_error("no block header at byte " + std::to_string(offset));
   const int w = int(getWord(data, offset));
   const int h = int(getWord(data, offset + 2));
   if (w == 0 || h == 0 || w > 640 || h > 480)
@@ -129,7 +131,8 @@ void writeImageFile(const std::string& path, const std::vector<uint8_t>& data) {
 std::vector<uint8_t> readImageFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   if (bytes.size() < 7) throw std::runtime_error(path + ": shorter than an image file header");
   const size_t n = getWord(bytes, 5);
   if (bytes.size() < 7 + n)
@@ -166,11 +169,10 @@ std::vector<uint8_t> packBlocks(const std::vector<Picture>& blocks, std::optiona
     for (size_t k = 0; k < blocks.size(); ++k) {
       const std::vector<uint8_t> block = encodeBlock(blocks[k]);
       if (block.size() > *slotSize)
-        throw std::runtime_error("block " + std::to_string(k) + " (" +
-                                 std::to_string(blocks[k].width) + "x" +
-                                 std::to_string(blocks[k].height) + ") takes " +
-                                 std::to_string(block.size()) + " bytes, more than its slot of " +
-                                 std::to_string(*slotSize));
+        throw std::runtime_error(
+            "block " + std::to_string(k) + " (" + std::to_string(blocks[k].width) + "x" +
+            std::to_string(blocks[k].height) + ") takes " + std::to_string(block.size()) +
+            " bytes, more than its slot of " + std::to_string(*slotSize));
       data.resize(k * *slotSize, 0);
       data.insert(data.end(), block.begin(), block.end());
     }
@@ -188,7 +190,8 @@ std::vector<Picture> unpackBlocks(const std::vector<uint8_t>& data,
     blocks.push_back(decodeBlock(data));
     return blocks;
   }
-  for (size_t at = 0; at + 4 <= data.size(); at += *slotSize) blocks.push_back(decodeBlock(data, at));
+  for (size_t at = 0; at + 4 <= data.size(); at += *slotSize)
+    blocks.push_back(decodeBlock(data, at));
   return blocks;
 }
 

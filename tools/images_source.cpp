@@ -58,8 +58,8 @@ Picture readRows(const std::vector<Line>& lines, size_t& next, int w, int h, int
            "expected pixel row " + std::to_string(y + 1) + " of " + std::to_string(h));
     const std::vector<uint8_t> row = pixelRow(lines[next]);
     if (int(row.size()) != w)
-      fail(lines[next].number, "row has " + std::to_string(row.size()) + " pixels, expected " +
-                                   std::to_string(w));
+      fail(lines[next].number,
+           "row has " + std::to_string(row.size()) + " pixels, expected " + std::to_string(w));
     for (int x = 0; x < w; ++x) p.at(x, y) = row[size_t(x)];
   }
   return p;

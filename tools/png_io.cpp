@@ -43,8 +43,8 @@ void writePng(const std::string& path, const Picture& picture, int scale) {
     throw std::runtime_error(path + ": " + (message.empty() ? "libpng failed" : message));
   }
   png_init_io(png, file.get());
-  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (size_t y = 0; y < h; ++y) {
     for (size_t x = 0; x < w; ++x) {

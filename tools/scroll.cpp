@@ -54,12 +54,11 @@ std::string scrambleItem(const std::string& plain, int k1, int k2) {
     const int s = code - k1 + wobble(k2, i);
     const std::string where = i == 1 ? "the colour" : "character " + std::to_string(i - 1);
     if (s < 0 || s > 255)
-      throw std::runtime_error(where + " (code " + std::to_string(code) +
-                               ") scrambles to " + std::to_string(s) + ", outside 0..255");
+      throw std::runtime_error(where + " (code " + std::to_string(code) + ") scrambles to " +
+                               std::to_string(s) + ", outside 0..255");
     if (s == ',' || s == '"' || s == 13 || s == 10 || s == 26 || (i == 1 && (s == ' ' || s == 9)))
-      throw std::runtime_error(where + " (code " + std::to_string(code) +
-                               ") scrambles to byte " + std::to_string(s) +
-                               ", which the item reader would not keep");
+      throw std::runtime_error(where + " (code " + std::to_string(code) + ") scrambles to byte " +
+                               std::to_string(s) + ", which the item reader would not keep");
     stored += char(uint8_t(s));
   }
   return stored;
@@ -88,7 +87,8 @@ std::vector<ScrollLine> parseScrollSource(const std::string& source) {
     line.sourceLine = n;
     if (!raw.empty()) {
       size_t digits = 0;
-      while (digits < raw.size() && digits < 4 && std::isdigit(static_cast<unsigned char>(raw[digits])))
+      while (digits < raw.size() && digits < 4 &&
+             std::isdigit(static_cast<unsigned char>(raw[digits])))
         ++digits;
       if (digits == 0 || digits > 3 || (digits < raw.size() && raw[digits] != ' '))
         throw std::runtime_error("line " + std::to_string(n) +
@@ -124,8 +124,7 @@ std::vector<std::string> readScrollItems(const std::string& bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
     // Leading blanks and line ends before an item are skipped.
-    while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\r' || bytes[at] == '\n'))
-      ++at;
+    while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\r' || bytes[at] == '\n')) ++at;
     if (at >= bytes.size() || bytes[at] == 26) break;
     std::string item;
     if (bytes[at] == '"') {
@@ -180,8 +179,8 @@ int encodeScroll(const Args& args) {
     bytes = encodeScrollText(source);
     for (const ScrollLine& line : parseScrollSource(source))
       if (line.text.size() > scrollVisibleChars)
-        std::fprintf(stderr, "%s: line %d: only the first %zu characters show\n",
-                     args[0].c_str(), line.sourceLine, scrollVisibleChars);
+        std::fprintf(stderr, "%s: line %d: only the first %zu characters show\n", args[0].c_str(),
+                     line.sourceLine, scrollVisibleChars);
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(args[0] + ": " + e.what());
   }
@@ -191,9 +190,10 @@ int encodeScroll(const Args& args) {
 
 int decodeScroll(const Args& args) {
   if (args.empty() || args.size() > 2 || args[0] == "--help") {
-    std::fputs("Usage: kretdata decode-scroll INPUT.kmv [OUTPUT.txt]  (standard output without "
-               "OUTPUT; the last item, never shown, is left out)\n",
-               args.size() == 1 && args[0] == "--help" ? stdout : stderr);
+    std::fputs(
+        "Usage: kretdata decode-scroll INPUT.kmv [OUTPUT.txt]  (standard output without "
+        "OUTPUT; the last item, never shown, is left out)\n",
+        args.size() == 1 && args[0] == "--help" ? stdout : stderr);
     return args.size() == 1 && args[0] == "--help" ? 0 : 2;
   }
   std::string text;
