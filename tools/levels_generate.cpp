@@ -103,16 +103,21 @@ Room makeRoom(std::mt19937& random, int width, int height, double density) {
       walls += static_cast<int>(placed.size());
     }
   }
-  // Fill most dead ends: cells with three walls around them.
-  for (int pass = 0; pass < 3; ++pass) {
+  // Fill the dead ends: cells with three walls around them, until none is left.
+  for (int pass = 0; pass < width * height; ++pass) {
+    bool filled = false;
     for (int r = 1; r < height - 1; ++r) {
       for (int c = 1; c < width - 1; ++c) {
         if (room.at(c, r) == '#') continue;
         const int around = (room.at(c - 1, r) == '#') + (room.at(c + 1, r) == '#') +
                            (room.at(c, r - 1) == '#') + (room.at(c, r + 1) == '#');
-        if (around >= 3 && random() % 3 != 0) room.at(c, r) = '#';
+        if (around >= 3) {
+          room.at(c, r) = '#';
+          filled = true;
+        }
       }
     }
+    if (!filled) break;
   }
   return room;
 }

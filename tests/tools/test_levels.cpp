@@ -1,0 +1,272 @@
+// Level import and export, the solver, the demo file and the shipped level source.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "demo.h"
+#include "levels.h"
+#include "solver.h"
+
+namespace {
+
+using tools::Level;
+using tools::Record;
+
+Level levelOf(const std::string& text) {
+  const std::vector<Level> levels = tools::parseLevels(text);
+  EXPECT_EQ(levels.size(), 1u);
+  return levels.empty() ? Level{} : levels.front();
+}
+
+std::string reasonOf(const std::string& text) {
+  std::string reason;
+  const Record record = tools::recordOfLevel(levelOf(text), reason);
+  EXPECT_TRUE(record.empty() == !reason.empty());
+  return reason;
+}
+
+std::string rows(int count, const std::string& row) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += row + "\n";
+  return out;
+}
+
+TEST(ImportLevels, RefusesBadLevelsWithTheirReason) {
+  const std::string wide(22, '#');
+  const struct {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"too wide", wide + "\n#@$.                 #\n" + wide + "\n", "22 cells wide"},
+      {"too tall", "#####\n#@$.#\n" + rows(21, "#   #") + "#####\n", "24 cells tall"},
+      {"no player", "#####\n# $.#\n#####\n", "0 players"},
+      {"two players", "######\n#@$.@#\n######\n", "2 players"},
+      {"box on goal", "######\n#@$.*#\n######\n", "box on a goal"},
+      {"player on goal", "#####\n#+$.#\n#####\n", "player on a goal"},
+      {"more boxes than goals", "######\n#@$$.#\n######\n", "2 boxes but 1 goals"},
+      {"more goals than boxes", "######\n#@$..#\n######\n", "1 boxes but 2 goals"},
+      {"box out of reach", "#########\n#@$.#$ .#\n#########\n", "cannot reach"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(reasonOf(c.text).find(c.reason), std::string::npos) << reasonOf(c.text);
+  }
+  // The largest field that fits is taken.
+  const std::string edge(21, '#');
+  EXPECT_EQ(reasonOf(edge + "\n" + "#@$.                #\n" + rows(20, "#                   #") +
+                     edge + "\n"),
+            "");
+}
+
+TEST(ImportLevels, CommandNamesTheLevelAndWritesNothing) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kret_import_test";
+  std::filesystem::create_directories(dir);
+  const std::string source = (dir / "bad.txt").string(), out = (dir / "out.fld").string();
+  std::filesystem::remove(out);
+  tools::writeFile(source,
+                   "#####\n#@$.#\n#####\nTitle: Fine\n\n#####\n#@*.#\n#####\nTitle: Broken\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(tools::importLevels({source, out}), 1);
+  const std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_NE(messages.find("level 2 \"Broken\""), std::string::npos) << messages;
+  EXPECT_NE(messages.find("box on a goal"), std::string::npos) << messages;
+  EXPECT_FALSE(std::filesystem::exists(out));
+  // Without the broken level the file is written: one record per level.
+  tools::writeFile(source, "#####\n#@$.#\n#####\nTitle: Fine\n\n######\n#@$ .#\n######\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(tools::importLevels({source, out}), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::filesystem::file_size(out), 2u * tools::recordSize);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ImportLevels, CentresTheFieldAndMarksTheOutside) {
+  // Floor written three ways; the floor cell beyond the inner wall cannot be reached.
+  const Level level = levelOf(
+      "; a comment\n"
+      "  #####\n"
+      "###-_ #\n"
+      "#@$ .##\n"
+      "# #### \n"
+      "# # #\n"
+      "###\n"
+      "Title: Centred\n"
+      "Solution: rR\n"
+      "uldr\n");
+  EXPECT_EQ(level.title, "Centred");
+  EXPECT_EQ(level.solution, "rRuldr");
+  std::string reason;
+  const Record record = tools::recordOfLevel(level, reason);
+  ASSERT_EQ(record.size(), 483u) << reason;
+  // 7 x 6 cells: left column (21 - 7) / 2 = 7, top row (23 - 6) / 2 = 8 (0-based).
+  auto at = [&](int column, int row) { return record[(8 + row) * 21 + 7 + column]; };
+  EXPECT_EQ(at(0, 0), '!');
+  EXPECT_EQ(at(2, 0), '1');
+  EXPECT_EQ(at(3, 1), '0');
+  EXPECT_EQ(at(1, 2), '4');
+  EXPECT_EQ(at(2, 2), '2');
+  EXPECT_EQ(at(4, 2), '3');
+  EXPECT_EQ(at(1, 4), '0');
+  EXPECT_EQ(at(3, 4), '!');  // floor out of reach
+  EXPECT_EQ(record[0], '!');
+  EXPECT_EQ(std::count(record.begin(), record.end(), '!'), 483 - 32);
+  // Export gives the map back, with every floor as a blank.
+  const Level back = tools::levelOfRecord(record);
+  EXPECT_EQ(back.rows,
+            (std::vector<std::string>{"  #####", "###   #", "#@$ .##", "# ####", "# # #", "###"}));
+}
+
+TEST(ImportLevels, LoadsAsTheGameDoes) {
+  std::string reason;
+  const Record record = tools::recordOfLevel(levelOf("#####\n#@$.#\n#####\n"), reason);
+  const tools::LoadedField field = tools::loadRecord(record);
+  EXPECT_EQ(field.objectCount, 1);
+  const shared::CellPos you = shared::cellOfPosition(field.startX, field.startY);
+  EXPECT_EQ(you, (shared::CellPos{10, 12}));
+  EXPECT_EQ(field.grid[10][12], shared::floorCell);
+  EXPECT_EQ(field.grid[11][12], shared::objectCell);
+  EXPECT_EQ(field.grid[12][12], shared::destinationCell);
+  EXPECT_EQ(field.grid[1][1], shared::wallCell);
+  EXPECT_EQ(tools::replaySolution(field, "R"), "");
+  EXPECT_NE(tools::replaySolution(field, "l").find("blocked"), std::string::npos);
+  EXPECT_NE(tools::replaySolution(field, "Rl").find("solved after move 1"), std::string::npos);
+}
+
+tools::LoadedField fieldOf(const std::string& text) {
+  std::string reason;
+  const Record record = tools::recordOfLevel(levelOf(text), reason);
+  EXPECT_EQ(reason, "");
+  return tools::loadRecord(record);
+}
+
+TEST(Solver, FindsFewestPushesThenFewestMoves) {
+  const struct {
+    const char* map;
+    int pushes, moves;
+  } cases[] = {
+      {"#######\n#@ $ .#\n#######\n", 2, 3},
+      // The player has to walk round to the far side of the box.
+      {"#######\n#@    #\n# ### #\n#.$   #\n#######\n", 1, 9},
+      {"#######\n#.$ $.#\n#  @  #\n#######\n", 2, 4},
+      {"  ####\n###  #\n#.$ @#\n# $# #\n#.   #\n######\n", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map);
+    const tools::LoadedField field = fieldOf(c.map);
+    const tools::SolverResult r = tools::solveGrid(field.grid, field.startX, field.startY, {});
+    ASSERT_EQ(r.status, tools::SolverStatus::solved);
+    EXPECT_EQ(tools::replaySolution(field, r.solution), "");
+    EXPECT_EQ(r.moves, static_cast<int>(r.solution.size()));
+    if (c.pushes > 0) {
+      EXPECT_EQ(r.pushes, c.pushes);
+      EXPECT_EQ(r.moves, c.moves);
+    }
+    // The merged search finds as few pushes.
+    tools::SolverLimits merged;
+    merged.exact = false;
+    const tools::SolverResult m = tools::solveGrid(field.grid, field.startX, field.startY, merged);
+    ASSERT_EQ(m.status, tools::SolverStatus::solved);
+    EXPECT_EQ(m.pushes, r.pushes);
+    EXPECT_GE(m.moves, r.moves);
+    EXPECT_EQ(tools::replaySolution(field, m.solution), "");
+  }
+}
+
+TEST(Solver, ReportsUnsolvableAndGivingUp) {
+  // A box in a corner, two boxes frozen against a wall, a box that can never reach the goal.
+  for (const char* map :
+       {"#####\n#$  #\n#@ .#\n#####\n", "#######\n#.  . #\n# @   #\n#  $$ #\n#######\n",
+        "######\n#@   #\n##$# #\n#. # #\n######\n"}) {
+    SCOPED_TRACE(map);
+    const tools::LoadedField field = fieldOf(map);
+    EXPECT_EQ(tools::solveGrid(field.grid, field.startX, field.startY, {}).status,
+              tools::SolverStatus::unsolvable);
+  }
+  const tools::LoadedField field =
+      fieldOf("#########\n#@      #\n# $ $ $ #\n#       #\n# . . . #\n#########\n");
+  tools::SolverLimits tight;
+  tight.maxNodes = 20;
+  const tools::SolverResult r = tools::solveGrid(field.grid, field.startX, field.startY, tight);
+  EXPECT_EQ(r.status, tools::SolverStatus::gaveUp);
+  EXPECT_EQ(r.limit, "node limit");
+}
+
+TEST(Demo, RecordingsAreFoundAsTheGameSearchesThem) {
+  std::vector<std::string> solutions;
+  for (int i = 1; i <= 20; ++i) solutions.push_back(std::string(i * 7, "uDlR"[i % 4]));
+  const std::string demo = tools::buildDemo(solutions);
+  for (int n = 1; n <= 20; ++n) {
+    SCOPED_TRACE(n);
+    bool found = false;
+    const std::string keys = tools::demoKeysOf(demo, n, found);
+    ASSERT_TRUE(found);
+    std::string steps;
+    for (char ch : keys) {
+      if (ch == '0' || ch == '1' || ch == '2') break;
+      if (ch != '\r' && ch != '\n') steps += ch;
+    }
+    EXPECT_EQ(steps, std::string(n * 7, "HPKM"[n % 4]));
+  }
+  bool found = true;
+  tools::demoKeysOf(demo, 21, found);
+  EXPECT_FALSE(found);
+  tools::demoKeysOf(demo, 30, found);
+  EXPECT_FALSE(found);
+  // Digits only in the markers, lines kept short.
+  size_t digits = 0, longest = 0, line = 0;
+  for (char ch : demo) {
+    digits += ch >= '0' && ch <= '9';
+    line = ch == '\n' ? 0 : line + 1;
+    longest = std::max(longest, line);
+  }
+  EXPECT_EQ(digits, 40u);
+  EXPECT_LE(longest, 80u);
+}
+
+#if defined(KRET_SOURCE_DIR) && defined(KRET_DATA_DIR)
+TEST(ShippedLevels, EveryStoredSolutionSolvesItsField) {
+  const std::vector<Level> levels =
+      tools::readLevelFile(std::string(KRET_SOURCE_DIR) + "/data/levels/kret.txt");
+  ASSERT_GE(levels.size(), 50u);
+  std::set<Record> seen;
+  std::vector<Record> records;
+  std::vector<std::string> solutions;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE(levels[i].name(static_cast<int>(i) + 1));
+    std::string reason;
+    const Record record = tools::recordOfLevel(levels[i], reason);
+    ASSERT_EQ(reason, "");
+    EXPECT_TRUE(seen.insert(record).second) << "the same field twice";
+    EXPECT_EQ(tools::replaySolution(tools::loadRecord(record), levels[i].solution), "");
+    records.push_back(record);
+    solutions.push_back(levels[i].solution);
+  }
+  // The demo of the first 20 fields, read as the game reads it.
+  solutions.resize(20);
+  const std::string demo = tools::buildDemo(solutions);
+  for (int n = 1; n <= 20; ++n) {
+    SCOPED_TRACE(n);
+    bool found = false;
+    const std::string keys = tools::demoKeysOf(demo, n, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(tools::playDemoKeys(tools::loadRecord(records[n - 1]), keys), "");
+  }
+  // The built data files are the ones made from this source.
+  const std::string fieldFile = std::string(KRET_DATA_DIR) + "/krettot.fld";
+  const std::string demoFile = std::string(KRET_DATA_DIR) + "/field.dmo";
+  if (std::filesystem::exists(fieldFile)) {
+    EXPECT_EQ(tools::readFieldFile(fieldFile), records);
+  }
+  if (std::filesystem::exists(demoFile)) {
+    EXPECT_EQ(tools::readFile(demoFile), demo);
+  }
+}
+#endif
+
+}  // namespace
