@@ -206,9 +206,8 @@ Record recordOfLevel(const Level& level, std::string& reason) {
       todo.push_back({nr, nc});
     }
   }
-  Record record(recordSize, '!');
-  const int top = (shared::fieldRows - height) / 2;
-  const int left = (shared::fieldColumns - width) / 2;
+  std::vector<std::string> cells(height, std::string(width, '!'));
+  int top = height, bottom = -1, left = width, right = -1;
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       const char ch = map[r][c];
@@ -221,7 +220,22 @@ Record recordOfLevel(const Level& level, std::string& reason) {
         reason = "it has a box or goal that the player cannot reach";
         return {};
       }
-      record[(top + r) * shared::fieldColumns + left + c] = cell;
+      cells[r][c] = cell;
+      if (cell != '!') {
+        top = std::min(top, r);
+        bottom = std::max(bottom, r);
+        left = std::min(left, c);
+        right = std::max(right, c);
+      }
+    }
+  }
+  // The used cells, centred in the area.
+  Record record(recordSize, '!');
+  const int rowOffset = (shared::fieldRows - (bottom - top + 1)) / 2 - top;
+  const int columnOffset = (shared::fieldColumns - (right - left + 1)) / 2 - left;
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) {
+      record[(rowOffset + r) * shared::fieldColumns + columnOffset + c] = cells[r][c];
     }
   }
   return record;

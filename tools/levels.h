@@ -38,9 +38,9 @@ std::vector<Level> readLevelFile(const std::string& path);
 constexpr int recordSize = 483;
 using Record = std::string;
 
-// Converts a level to a field record, centred in the 21 x 23 area. Cells that the player cannot
-// reach through non-wall cells become '!'. Returns an empty record and the reason when the level
-// cannot be stored.
+// Converts a level to a field record, its used cells centred in the 21 x 23 area. Cells that the
+// player cannot reach through non-wall cells become '!'. Returns an empty record and the reason
+// when the level cannot be stored.
 Record recordOfLevel(const Level& level, std::string& reason);
 
 // The level of a record, cropped to its used area.

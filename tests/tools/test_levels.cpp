@@ -120,6 +120,11 @@ TEST(ImportLevels, CentresTheFieldAndMarksTheOutside) {
   const Level back = tools::levelOfRecord(record);
   EXPECT_EQ(back.rows,
             (std::vector<std::string>{"  #####", "###   #", "#@$ .##", "# ####", "# # #", "###"}));
+  // Imported again, the exported level gives the same record, even with a blank margin.
+  Level padded = back;
+  for (std::string& row : padded.rows) row = "   " + row;
+  padded.rows.insert(padded.rows.begin(), "");
+  EXPECT_EQ(tools::recordOfLevel(padded, reason), record);
 }
 
 TEST(ImportLevels, LoadsAsTheGameDoes) {
