@@ -1,0 +1,28 @@
+#pragma once
+// The demo: recorded moves from field.dmo played on a field chosen at random.
+#include <optional>
+#include <string>
+
+#include "flow/kret_state.h"
+#include "platform/machine.h"
+
+namespace game {
+
+inline const std::string demoFileName = "field.dmo";
+
+// The main cycle's choice before a demo: keeps the menu's field and picks one from 1 to 20.
+void chooseDemoField(plat::Machine& m, KretState& s);
+
+// The demo's marker of a field: its number as two digits ("07", "12").
+std::string demoMarker(int fieldNumber);
+
+// Opens the demo file on channel 1 and reads on to just after the marker of `fieldNumber`, or
+// to the end of the file when the field has no recording.
+void prepareDemo(plat::Machine& m, KretState& s);
+
+// The key of the next pass: NUL and the next recorded character, 0.1 second after the last one.
+// Returns nothing when the demo ends (a key was pressed or the recording is used up); the
+// field, the demo file, the moves and the field timer are then put back for the menu.
+std::optional<std::string> nextDemoKey(plat::Machine& m, KretState& s);
+
+}  // namespace game

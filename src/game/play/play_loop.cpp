@@ -1,0 +1,237 @@
+#include "play/play_loop.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "flow/quit.h"
+#include "play/cheat.h"
+#include "play/completion.h"
+#include "play/demo.h"
+#include "play/play.h"
+#include "play/play_screen.h"
+#include "presentation/card_effects.h"
+#include "scores/highscores.h"
+#include "shared/move_rules.h"
+
+namespace game {
+
+namespace {
+
+constexpr char escapeKey = 27;
+
+void putTile(plat::Machine& m, const KretState& s, shared::Tile tile, int x, int y) {
+  m.screen.putBlock(x, y, s.tileSet[tile].bytes(), 0, plat::PutAction::Copy);
+}
+
+int16_t codeAt(const KretState& s, int x, int y) {
+  const shared::CellPos cell = shared::cellOfPosition(x, y);
+  return s.field.grid[size_t(cell.column)][size_t(cell.row)];
+}
+
+// The cell the You left and the cell it stands on now.
+void redrawYou(plat::Machine& m, const KretState& s, int previousX, int previousY) {
+  putTile(m, s,
+          codeAt(s, previousX, previousY) == shared::destinationCell ? shared::destinationTile
+                                                                     : shared::floorTile,
+          previousX, previousY);
+  putTile(m, s,
+          codeAt(s, s.youX, s.youY) == shared::destinationCell ? shared::youOnDestinationTile
+                                                               : shared::youTile,
+          s.youX, s.youY);
+}
+
+void stepSound(plat::Machine& m, KretState& s) {
+  if (s.cardSounds == 1 && s.soundSwitch > 0) {
+    cardEffect(m, s, 0);
+  } else {
+    m.sound.speakerTone(stepToneFrequency, s.soundSwitch);
+  }
+}
+
+void placedSound(plat::Machine& m, KretState& s) {
+  if (s.cardSounds == 1) {
+    cardEffect(m, s, 1);
+  } else {
+    m.sound.speakerTune(placedTune);
+  }
+}
+
+void startOfPlay(plat::Machine& m, KretState& s) {
+  m.keys.flushKeys();
+  if (s.demoMode != 0) prepareDemo(m, s);
+  if (s.demoMode == 1) s.timerRunning = 0;
+  if (s.timerRunning == 0) {
+    s.startTime = m.clock.timer();
+    s.timerRunning = 1;
+  }
+}
+
+bool cursorDirection(char key, shared::Direction& direction) {
+  switch (key) {
+    case 'H':
+      direction = shared::Direction::up;
+      return true;
+    case 'P':
+      direction = shared::Direction::down;
+      return true;
+    case 'K':
+      direction = shared::Direction::left;
+      return true;
+    case 'M':
+      direction = shared::Direction::right;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Letters typed towards the cheat key sequence. Returns true when the cheat dialog asks to end
+// play.
+bool typedKeyCheck(plat::Machine& m, KretState& s, char key, size_t keyLength) {
+  if (keyLength != 1) {
+    s.typedKeys.clear();
+    return false;
+  }
+  s.typedKeys += key;
+  if (cheatKeySequence.compare(0, s.typedKeys.size(), s.typedKeys) == 0 &&
+      s.typedKeys.size() <= cheatKeySequence.size()) {
+    if (s.typedKeys == cheatKeySequence) {
+      runCheatDialog(m, s);
+      s.typedKeys.clear();
+    }
+    if (s.cheatEndsPlay == 1) {
+      s.cheatEndsPlay = 0;
+      return true;
+    }
+  } else {
+    s.typedKeys.clear();
+  }
+  return false;
+}
+
+}  // namespace
+
+void leavePlay(plat::Machine& m, KretState& s) {
+  plat::Display& screen = m.screen;
+  for (int i = 1; i <= 15; ++i) {
+    const int v = int(std::lround(i * 4.2));
+    screen.setPalette(i, plat::paletteValue(v, v, v));
+  }
+  if (s.soundSwitch > 0) {
+    if (s.cardSounds == 0) {
+      for (int frequency = 1000; frequency >= 100; frequency -= 10) {
+        m.sound.speakerTone(frequency, 0.1);
+      }
+    } else {
+      cardEffect(m, s, 3);
+    }
+  }
+  screen.clearScreen();
+  screen.setPalette(1, 0);
+  if (s.competitionMode == 1 && s.fieldNumber > 1) {
+    s.resultRecord = {s.fieldNumber, s.moves, int32_t(std::floor(s.playTime))};
+    insertCompetitionHighscore(m, s);
+    s.fieldNumber = 1;
+  }
+  s.timerRunning = 0;
+  s.competitionMode = 0;
+}
+
+PlayEnd playField(plat::Machine& m, KretState& s) {
+  startOfPlay(m, s);
+  bool placedFlag = false;
+  for (;;) {
+    std::string keyString;
+    if (s.demoMode == 1) {
+      std::optional<std::string> demoKey = nextDemoKey(m, s);
+      if (!demoKey) return PlayEnd::nextCycle;
+      keyString = std::move(*demoKey);
+    } else {
+      do {
+        keyString = m.keys.pollKey();
+      } while (keyString.empty());
+    }
+    const size_t keyLength = keyString.size();
+    const char key = char(std::toupper(static_cast<unsigned char>(keyString.back())));
+    bool noMove = true;
+    const int previousX = s.youX, previousY = s.youY;
+
+    if (key == 'S' && keyLength == 1) {
+      s.soundSwitch = 0.1 - s.soundSwitch;
+      m.screen.locate(21, 75);
+      m.screen.print(s.soundSwitch == 0 ? "on " : "off", false);
+    }
+
+    shared::Direction direction;
+    if (keyLength == 2 && cursorDirection(key, direction)) {
+      const shared::MoveResult result =
+          shared::applyMove(s.field.grid, s.youX, s.youY, s.placed, direction);
+      if (result.kind != shared::MoveKind::blocked) {
+        noMove = false;
+        s.moves += 1;
+      }
+      if (result.kind == shared::MoveKind::push) {
+        if (result.placedChange != 0) {
+          drawNumber(m, s, placedNumberX, placedNumberY, int64_t(s.placed));
+        }
+        const int tx = shared::cellX(result.objectTarget.column);
+        const int ty = shared::cellY(result.objectTarget.row);
+        if (s.field.grid[size_t(result.objectTarget.column)][size_t(result.objectTarget.row)] ==
+            shared::placedCell) {
+          putTile(m, s, shared::objectOnDestinationTile, tx, ty);
+          if (s.soundSwitch > 0 && s.field.objectCount > s.placed) placedFlag = true;
+        } else {
+          putTile(m, s, shared::objectTile, tx, ty);
+        }
+        if (s.placed == s.field.objectCount) {
+          redrawYou(m, s, previousX, previousY);
+          drawNumber(m, s, movesNumberX, movesNumberY, int64_t(s.moves));
+          return PlayEnd::solved;
+        }
+      }
+    }
+
+    if (!noMove) {
+      stepSound(m, s);
+      redrawYou(m, s, previousX, previousY);
+    }
+    drawNumber(m, s, movesNumberX, movesNumberY, int64_t(s.moves));
+    if (placedFlag) {
+      placedFlag = false;
+      placedSound(m, s);
+    }
+
+    if (keyLength != 1) {
+      s.typedKeys.clear();
+      continue;
+    }
+    if (key == 'Q') quitGame(m, s);
+    if (key == 'R') {
+      s.typedKeys.clear();
+      return PlayEnd::restart;
+    }
+    if (key == escapeKey) {
+      leavePlay(m, s);
+      return PlayEnd::nextCycle;
+    }
+    if (typedKeyCheck(m, s, key, keyLength)) return PlayEnd::nextCycle;
+  }
+}
+
+void runPlay(plat::Machine& m, KretState& s) {
+  drawPlayScreen(m, s);
+  for (;;) {
+    switch (playField(m, s)) {
+      case PlayEnd::restart:
+        drawPlayScreen(m, s);
+        break;
+      case PlayEnd::solved:
+        if (!completeField(m, s)) return;
+        break;
+      case PlayEnd::nextCycle:
+        return;
+    }
+  }
+}
+
+}  // namespace game
