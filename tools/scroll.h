@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "shared/scroll_format.h"
+
 namespace tools {
 
-constexpr int scrollK1 = -77;
-constexpr int scrollK2 = 23;
+using shared::scrollK1;
+using shared::scrollK2;
 // Characters that fit whole on the parchment.
 constexpr size_t scrollVisibleChars = 14;
 
