@@ -5,5 +5,5 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DKRET_TESTS=OFF >/dev/null
 cmake --build "$top/build/release" -j"$(nproc)"
-cd "$top/build/release/data"
+cd "$top/build/release/game"
 exec ../src/game/kret "$@"
