@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +40,9 @@ Machine::Machine(std::unique_ptr<Backend> backend, double startOfDay)
 
 Machine::~Machine() = default;
 
-void Machine::setScript(std::unique_ptr<Script> script) { script_ = std::move(script); }
+void Machine::setScript(std::unique_ptr<Script> script) {
+  script_ = std::move(script);
+}
 
 void Machine::activate() {
   if (active_) return;
@@ -90,6 +93,12 @@ void printUsage(const ProgramInfo& info) {
       "  --help            show this help and exit\n"
       "  --version         show the version and exit\n",
       info.name.c_str(), info.summary.c_str());
+  if (info.options.empty()) return;
+  std::printf("\nProgram options:\n");
+  for (const ProgramInfo::Option& o : info.options) {
+    std::string head = o.name + " " + o.value;
+    std::printf("  %-17s %s\n", head.c_str(), o.help.c_str());
+  }
 }
 
 }  // namespace
@@ -100,6 +109,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
   std::string scriptPath;
   double startOfDay = -1;
   std::string commandLine;
+  std::map<std::string, std::string> programOptions;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg.rfind("--", 0) != 0) {
@@ -133,8 +143,12 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
           std::fprintf(stderr, "%s: bad --clock value '%s'\n", info.name.c_str(), v.c_str());
           return 2;
         }
+      } else if (std::any_of(info.options.begin(), info.options.end(),
+                             [&](const ProgramInfo::Option& o) { return o.name == arg; })) {
+        programOptions[arg] = value(arg.c_str());
       } else {
-        std::fprintf(stderr, "%s: unknown option '%s' (try --help)\n", info.name.c_str(), arg.c_str());
+        std::fprintf(stderr, "%s: unknown option '%s' (try --help)\n", info.name.c_str(),
+                     arg.c_str());
         return 2;
       }
     } catch (const ProgramExit& e) {
@@ -158,6 +172,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
     if (startOfDay < 0) startOfDay = headless ? 36000.0 : localTimeOfDay();
     Machine machine(std::move(backend), startOfDay);
     if (script) machine.setScript(std::move(script));
+    machine.programOptions = std::move(programOptions);
     try {
       program(machine, commandLine);
     } catch (const ProgramExit& e) {

@@ -2,6 +2,7 @@
 // The machine a program runs on: display, keyboard, clock, speaker, files, and the backend that
 // stands in for the PC. Programs get a Machine& and use only its services.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ class Machine {
   Backend& backend() { return *backend_; }
   // Written when the program ends, if the script asked for a recording.
   std::string audioCapturePath;
+  // Values of the program's own "--" options that were given (see ProgramInfo::options).
+  std::map<std::string, std::string> programOptions;
 
  private:
   std::unique_ptr<Backend> backend_;
@@ -67,6 +70,14 @@ struct ProgramInfo {
   std::string title;    // window title
   std::string summary;  // one line for --help
   std::string version;
+  // The program's own "--NAME VALUE" options: taken out with the platform's and handed to the
+  // program in Machine::programOptions instead of its command line.
+  struct Option {
+    std::string name;   // "--path"
+    std::string value;  // "DIR", for --help
+    std::string help;
+  };
+  std::vector<Option> options = {};
 };
 
 // Builds the machine from the platform options and runs `program`. Returns the exit status:

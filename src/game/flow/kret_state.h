@@ -15,6 +15,7 @@ struct KretState {
   int fieldCount = 0, setCount = 0;
   std::array<int32_t, 32> colourTable{};
   int demoMode = 0;
+  int menuShown = 0;  // the menu picture has been shown once (its colour chaser has run)
   int competitionMode = 0;
   int cardSounds = 0;
   double soundSwitch = 0.1;

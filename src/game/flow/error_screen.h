@@ -1,0 +1,11 @@
+#pragma once
+// The one error screen of the game, shown for every failing service once start-up has begun.
+#include "platform/machine.h"
+
+namespace game {
+
+// Shows the blue box and waits for a key: Esc ends the program at once, any other key returns
+// so that start-up can begin again at its essential-file check.
+void showErrorScreen(plat::Machine& m);
+
+}  // namespace game

@@ -1,0 +1,291 @@
+#include "flow/main_menu.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "flow/quit.h"
+#include "shared/image.h"
+
+namespace game {
+
+namespace {
+
+struct MenuEntry {
+  const char* text;
+  const char* help;
+};
+
+constexpr int entryCount = 8;
+constexpr MenuEntry menuEntries[entryCount] = {
+    {" Select graphics", "ENTER = List of sets, cursor l/r to change setnumber"},
+    {" Select level", "ENTER = List of levels, cursor l/r to change levelnummer"},
+    {" Play", "ENTER = Play selected level with selected graphics"},
+    {" Competition", "ENTER = Enter the competition-mode"},
+    {" Help !", "ENTER = .......HELP !"},
+    {" Highscores", "ENTER = View highscores"},
+    {" Playerfiles", "ENTER = View/delete playerfiles"},
+    {" Quit", "ENTER = The end (surprise, surprise)"},
+};
+constexpr int playEntry = 3, quitEntry = 8;
+
+constexpr const char* creditPieces[11] = {
+    "Kretmar ! V1.02, a box-pushing puzzle game for Linux.     ",
+    "Made by: The Kret team.     ",
+    "Programming: The Kret team.     ",
+    "Graphics: The Kret team, drawn pixel by pixel.     ",
+    "Field design: The Kret team, every field proved by our solver.     ",
+    "Set design: The Kret team, four tile sets.     ",
+    "Sound: The Kret team, for PC speaker and AdLib card.     ",
+    "Additional designs: menu picture, logo and digits.     ",
+    "Testing: scripted sessions on a virtual clock.     ",
+    "Thanks to all who pushed boxes on DOS machines.     ",
+    "And thank you for playing !     ",
+};
+
+constexpr int32_t black = plat::paletteValue(0, 0, 0);
+constexpr int32_t white = plat::paletteValue(63, 63, 63);
+constexpr int32_t blue = plat::paletteValue(0, 0, 63);
+constexpr int32_t chaserBlue = plat::paletteValue(0, 0, 40);
+
+// The tiled copies of the menu picture, and the one that stays.
+constexpr int pictureColumns[] = {8, 211, 414};
+constexpr int pictureX = 211, pictureY = 80;
+
+// Everything one call of the menu keeps.
+struct Menu {
+  int selection = 1;
+  int scroll = 0;
+  double lastStep = 0;
+  std::string credits;
+};
+
+void printAt(plat::Display& screen, int row, int column, const std::string& text,
+             bool lineEnd = true) {
+  screen.locate(row, column);
+  screen.print(text, lineEnd);
+}
+
+void drawFrameOrnament(plat::Display& screen) {
+  constexpr double pi = std::numbers::pi;
+  // Wavy top and bottom edges, two lines each.
+  for (double x = 135; x <= 487; x += 0.5) {
+    const double y = 4 * std::sin(pi * (x * 0.03125 - 3.71875));
+    screen.plotPoint(x, 168 + y, 15);
+    screen.plotPoint(x, 165 + y, 15);
+    screen.plotPoint(x, 309 - y, 15);
+    screen.plotPoint(x, 306 - y, 15);
+  }
+  // Curled corners: two arcs at each of the four corners.
+  for (double t = -0.5 * pi; t <= 1.15 * pi; t += 0.075) {
+    const double x13 = 13 * std::sin(t), y13 = 13 * std::sin(1.35 * pi + t);
+    const double x9 = 9 * std::sin(t), y9 = 9 * std::sin(1.35 * pi + t);
+    screen.plotPoint(491 + x13, 151 + y13, 15);
+    screen.plotPoint(491 + x9, 151 + y9, 15);
+    screen.plotPoint(491 + x13, 323 - y13, 15);
+    screen.plotPoint(491 + x9, 323 - y9, 15);
+    screen.plotPoint(130 - x13, 159 + y13, 15);
+    screen.plotPoint(130 - x9, 159 + y9, 15);
+    screen.plotPoint(130 - x13, 315 - y13, 15);
+    screen.plotPoint(130 - x9, 315 - y9, 15);
+  }
+  // Side edges.
+  screen.line(139, 163, 139, 310, 15);
+  screen.line(143, 163, 143, 310, 15);
+  screen.line(478, 155, 478, 320, 15);
+  screen.line(482, 155, 482, 320, 15);
+  constexpr int fills[12][2] = {{140, 160}, {155, 165}, {480, 160}, {480, 170},
+                                {480, 320}, {155, 310}, {140, 315}, {140, 280},
+                                {142, 170}, {142, 305}, {480, 164}, {480, 310}};
+  for (const auto& p : fills) screen.floodFill(p[0], p[1], 12, 15);
+}
+
+void printNumbers(plat::Display& screen, const KretState& s, const std::string& after) {
+  printAt(screen, 12, 40, std::to_string(s.setNumber) + after);
+  printAt(screen, 13, 40, std::to_string(s.fieldNumber) + after);
+}
+
+void printHelpLine(plat::Display& screen, const Menu& menu) {
+  const std::string help = menuEntries[menu.selection - 1].help;
+  const std::string pad(size_t(40 - int(help.size()) / 2), ' ');
+  screen.colour(15);
+  printAt(screen, 25, 1, pad + help + pad, false);
+}
+
+void printEntry(plat::Display& screen, const Menu& menu, int colour) {
+  screen.colour(colour);
+  printAt(screen, 11 + menu.selection, 19, menuEntries[menu.selection - 1].text);
+}
+
+void drawMenuScreen(plat::Machine& m, KretState& s, Menu& menu) {
+  plat::Display& screen = m.screen;
+  m.keys.flushKeys();
+  screen.clearScreen();
+  showMenuPicture(m, s);
+  screen.setPalette(15, white);
+  screen.setPalette(8, blue);
+  s.menuShown = 1;
+  screen.colour(15);
+  printAt(screen, 30, 10, "Kretmar ! V1.02 Beta", false);
+  menu.credits = creditsLine();
+  printAt(screen, 11, 14, std::string(52, ' '));
+  for (int n = 1; n <= entryCount; ++n) {
+    const std::string text = menuEntries[n - 1].text;
+    printAt(screen, 11 + n, 18, " " + text + std::string(43 - text.size(), ' '));
+  }
+  drawFrameOrnament(screen);
+  printNumbers(screen, s, "");
+  {
+    shared::BlockBuffer logo(shared::logoBufferSize);
+    shared::loadImageFile(m.files, s.searchPath + "kretlogo.img", logo);
+    screen.putBlock(360, 187, logo.bytes(), 0, plat::PutAction::Copy);
+  }
+  printHelpLine(screen, menu);
+  printEntry(screen, menu, 8);
+}
+
+// One step of the credits line and of the colour cycle.
+void scrollStep(plat::Display& screen, const KretState& s, Menu& menu) {
+  screen.colour(15);
+  menu.scroll += 1;
+  const int k = menu.scroll % 16;
+  screen.setPaletteFromTable(s.colourTable, k);
+  screen.setPalette(0, black);
+  screen.setPalette(8, blue);
+  screen.setPalette(15, white);
+  printAt(screen, 3, 1, creditsRow(menu.credits, menu.scroll), false);
+  if (menu.scroll == int(menu.credits.size())) menu.scroll = 80;
+}
+
+// What a menu entry's Enter does. Returns true when play is to start.
+bool runEntry(plat::Machine& m, KretState& s, int entry) {
+  if (entry == playEntry) return true;
+  if (entry == quitEntry) quitGame(m, s);
+  return false;
+}
+
+// Whether Enter on this entry leaves the key loop for a screen of its own. The set and field
+// selectors, the competition sign-on, the help viewer and the two views are not in the game yet,
+// so Enter on their entries does nothing.
+bool entryHasScreen(int entry) {
+  return entry == playEntry || entry == quitEntry;
+}
+
+}  // namespace
+
+std::string creditText() {
+  std::string text;
+  for (const char* piece : creditPieces) text += piece;
+  return text;
+}
+
+std::string creditsRow(const std::string& line, int position) {
+  const int length = int(line.size());
+  std::string row = line.substr(size_t(position - 1), 80);
+  // Near the end the row goes on with the line from position 80, where the next pass starts.
+  if (length - position < 80) row += line.substr(79, size_t(position - length + 79));
+  return row;
+}
+
+std::string creditsLine() {
+  return std::string(80, ' ') + creditText() + std::string(80, ' ');
+}
+
+void showMenuPicture(plat::Machine& m, KretState& s) {
+  plat::Display& screen = m.screen;
+  screen.clearScreen();
+  screen.setScreenMode(plat::ScreenMode::Graphics);
+  for (int a = 1; a <= 15; ++a) screen.setPalette(a, black);
+
+  shared::BlockBuffer picture(shared::menuPictureBufferSize);
+  shared::loadImageFile(m.files, s.searchPath + "kretmar.img", picture);
+  for (int x : pictureColumns) {
+    for (int y = 0; y <= 400; y += 80)
+      screen.putBlock(x, y, picture.bytes(), 0, plat::PutAction::Xor);
+  }
+  constexpr int fills[7][2] = {{219, 130}, {249, 130}, {279, 130}, {309, 130},
+                               {339, 131}, {373, 130}, {403, 130}};
+  for (int i = 0; i < 7; ++i) screen.floodFill(fills[i][0], fills[i][1], 7 - i, 15);
+
+  if (s.menuShown == 1) {
+    screen.setPaletteFromTable(s.colourTable, 0);
+    screen.clearScreen();
+    screen.putBlock(pictureX, pictureY, picture.bytes(), 0, plat::PutAction::Xor);
+    return;
+  }
+  // The colour chaser: a blue flash runs over the seven areas and back, five times, until a key.
+  bool stopped = false;
+  for (int pass = 0; pass < 5 && !stopped; ++pass) {
+    for (int j = -6; j <= 5 && !stopped; ++j) {
+      const int a = 7 - std::abs(j);
+      screen.setPalette(a, chaserBlue);
+      m.clock.wait(0.01);
+      screen.setPalette(a, black);
+      stopped = !m.keys.pollKey().empty();
+    }
+  }
+  screen.clearScreen();
+  screen.putBlock(pictureX, pictureY, picture.bytes(), 0, plat::PutAction::Xor);
+  screen.setPaletteFromTable(s.colourTable, 0);
+}
+
+void runMainMenu(plat::Machine& m, KretState& s) {
+  plat::Display& screen = m.screen;
+  Menu menu;
+  drawMenuScreen(m, s, menu);
+  for (;;) {
+    s.demoMode = 0;
+    bool redraw = false;
+    while (!redraw) {
+      const double idleStart = m.clock.timer();
+      std::string key;
+      for (;;) {
+        if (plat::Clock::since(menu.lastStep, m.clock.timer()) > 0.005) {
+          scrollStep(screen, s, menu);
+          menu.lastStep = m.clock.timer();
+        }
+        key = m.keys.pollKey();
+        if (plat::Clock::since(idleStart, m.clock.timer()) > 30) {
+          s.demoMode = 1;
+          return;
+        }
+        if (!key.empty()) break;
+      }
+      if (key.size() == 1) {
+        if (key == "q" || key == "Q") quitGame(m, s);
+        if (key == "\r" && entryHasScreen(menu.selection)) {
+          screen.clearScreen();
+          screen.colour(15);
+          screen.restoreDefaultPalette();
+          if (runEntry(m, s, menu.selection)) return;
+          drawMenuScreen(m, s, menu);
+          redraw = true;
+        }
+        continue;
+      }
+      const char k = key[1];
+      screen.colour(15);
+      if (k == plat::scan::up || k == plat::scan::down) printEntry(screen, menu, 15);
+      if (k == plat::scan::up)
+        menu.selection = menu.selection == 1 ? entryCount : menu.selection - 1;
+      if (k == plat::scan::down)
+        menu.selection = menu.selection == entryCount ? 1 : menu.selection + 1;
+      if (k == plat::scan::left || k == plat::scan::right) {
+        const int step = k == plat::scan::left ? -1 : 1;
+        auto turn = [step](int value, int count) {
+          value += step;
+          if (value < 1) return count;
+          if (value > count) return 1;
+          return value;
+        };
+        if (menu.selection == 1) s.setNumber = turn(s.setNumber, s.setCount);
+        if (menu.selection == 2) s.fieldNumber = turn(s.fieldNumber, s.fieldCount);
+        printNumbers(screen, s, " ");
+      }
+      printEntry(screen, menu, 8);
+      printHelpLine(screen, menu);
+    }
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,148 @@
+// The helper of the game's scripted sessions.
+//   make_fixture DIR           writes a small, complete set of data files: plain pictures drawn
+//                              here, three tile sets, 20 small fields (field 20 has one more
+//                              wall), demo recordings that only wait, and short texts
+//   make_fixture pixel PNG X Y prints the colour of one pixel of a screenshot as RRGGBB
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An image file: 7-byte header (signature, segment, offset, length), then the block data.
+void writeImage(const fs::path& path, const std::vector<uint8_t>& data) {
+  std::ofstream out(path, std::ios::binary);
+  const uint8_t header[7] = {
+      0xFD, 0, 0, 0, 0, uint8_t(data.size() & 0xFF), uint8_t(data.size() >> 8)};
+  out.write(reinterpret_cast<const char*>(header), 7);
+  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+std::vector<uint8_t> capture(const plat::Display& screen, int w, int h) {
+  std::vector<uint8_t> block(plat::Display::blockSize(w, h));
+  screen.captureBlock(0, 0, w - 1, h - 1, block);
+  return block;
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+int printPixel(const char* file, int x, int y) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file)) {
+    std::fprintf(stderr, "cannot read %s\n", file);
+    return 2;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) || x < 0 || y < 0 ||
+      x >= int(image.width) || y >= int(image.height)) {
+    std::fprintf(stderr, "no pixel %d,%d in %s\n", x, y, file);
+    return 2;
+  }
+  const uint8_t* p = &pixels[(size_t(y) * image.width + size_t(x)) * 3];
+  std::printf("%02X%02X%02X\n", p[0], p[1], p[2]);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "pixel") {
+    return printPixel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  }
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIR | pixel PNG X Y\n", argv[0]);
+    return 2;
+  }
+  const fs::path dir = argv[1];
+  fs::create_directories(dir);
+  plat::Display screen;
+  screen.setScreenMode(plat::ScreenMode::Graphics);
+
+  // Menu picture, 200 x 56: seven boxes outlined in colour 15, one around each fill point.
+  screen.clearScreen();
+  const int fillX[7] = {8, 38, 68, 98, 128, 162, 192};
+  for (int x : fillX) screen.box(x - 6, 40, x + 5, 55, 15);
+  screen.line(0, 0, 199, 30, 9);
+  writeImage(dir / "kretmar.img", capture(screen, 200, 56));
+
+  // Logo, 100 x 40.
+  screen.clearScreen();
+  screen.filledBox(0, 0, 99, 39, 4);
+  screen.box(0, 0, 99, 39, 14);
+  writeImage(dir / "kretlogo.img", capture(screen, 100, 40));
+
+  // Tile sets: floor, You, You on a destination, object, object on a destination, destination,
+  // wall, each a 20 x 20 square in its own colours; the sets differ in their floor colour.
+  const int floorColours[3] = {8, 1, 5};
+  for (int set = 1; set <= 3; ++set) {
+    screen.clearScreen();
+    const int f = floorColours[set - 1];
+    const int colours[7][2] = {{f, f}, {f, 14}, {2, 14}, {f, 6}, {2, 12}, {2, 2}, {7, 7}};
+    for (int t = 0; t < 7; ++t) {
+      screen.filledBox(t * 20, 0, t * 20 + 19, 19, colours[t][0]);
+      screen.filledBox(t * 20 + 5, 5, t * 20 + 14, 14, colours[t][1]);
+    }
+    writeImage(dir / ("set" + std::to_string(set) + ".img"), capture(screen, 140, 20));
+  }
+
+  // Digits: ten 16 x 16 blocks, 280 bytes apart.
+  std::vector<uint8_t> digits(9 * 280 + plat::Display::blockSize(16, 16), 0);
+  for (int d = 0; d < 10; ++d) {
+    screen.clearScreen();
+    screen.filledBox(0, 0, 15, 15, 0);
+    screen.locate(1, 1);
+    screen.colour(15);
+    screen.print(std::to_string(d), false);
+    std::vector<uint8_t> block = capture(screen, 16, 16);
+    std::copy(block.begin(), block.end(), digits.begin() + 280 * d);
+  }
+  writeImage(dir / "cijfers.img", digits);
+
+  // Fields: 20 copies of a room with two objects beside their destinations.
+  std::string field;
+  for (int r = 1; r <= 23; ++r) {
+    for (int c = 1; c <= 21; ++c) {
+      char ch = '!';
+      if (r >= 9 && r <= 15 && c >= 6 && c <= 16) {
+        ch = (r == 9 || r == 15 || c == 6 || c == 16) ? '1' : '0';
+        if (r == 12 && (c == 9 || c == 13)) ch = '2';
+        if (r == 12 && (c == 10 || c == 14)) ch = '3';
+        if (r == 12 && c == 8) ch = '4';
+      }
+      field += ch;
+    }
+  }
+  std::string fields;
+  for (int n = 1; n <= 20; ++n) {
+    std::string f = field;
+    if (n == 20) f[21 * (10 - 1) + (11 - 1)] = '1';  // a wall at column 11, row 10
+    fields += f;
+  }
+  writeText(dir / "krettot.fld", fields);
+
+  // Demo: a recording for each field that steps nowhere for five seconds.
+  std::string demo;
+  for (int n = 1; n <= 20; ++n) {
+    demo += (n < 10 ? "0" : "") + std::to_string(n) + std::string(50, '.') + "\r\n";
+  }
+  writeText(dir / "field.dmo", demo);
+
+  writeText(dir / "titel.kmv", "Fixture title text\r\n");
+  writeText(dir / "story.kmv", "Fixture story text\r\n");
+  writeText(dir / "help.txt", "Fixture help text\r\n");
+  return 0;
+}

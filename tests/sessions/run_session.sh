@@ -1,0 +1,80 @@
+#!/bin/bash
+# Runs one scripted session of a program on a fresh copy of a data folder and checks what the
+# script's "#>" lines ask for:
+#   #> args WORDS...   the program's command line ($DATA is the copied data folder, $DOSDATA
+#                      the same with backslashes)
+#   #> cwd DATA|EMPTY  where the program runs (default DATA)
+#   #> delete NAME     remove a data file before the run
+#   #> empty NAME      make a data file empty before the run
+#   #> cut NAME BYTES  shorten a data file to that many bytes before the run
+#   #> status N        the exit status (default 0)
+#   #> stdout TEXT     standard output holds this line
+#   #> beeps N         standard output holds this many console bells
+#   #> absent NAME     the data file does not exist after the run
+#   #> present NAME    the data file exists after the run
+#   #> pixel PNG X Y RRGGBB  a screenshot the script took shows this colour at (X, Y)
+# Usage: run_session.sh SCRIPT DATA_DIR PROGRAM FIXTURE_TOOL
+set -u
+script=$1 data_src=$2 program=$3 fixture_tool=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+data=$work/data
+mkdir -p "$data" "$work/empty"
+cp -r "$data_src"/. "$data"/
+
+args=() cwd=$data status=0 failed=0
+# A directive is "#> VERB REST"; REST is taken as it stands after one blank, $DATA expanded.
+directives=$(grep '^#> ' "$script" | sed 's/^#> //')
+split() {
+  verb=${line%% *} rest=${line#* }
+  [ "$verb" = "$line" ] && rest=
+  rest=${rest//\$DOSDATA/${data//\//\\}}
+  rest=${rest//\$DATA/$data}
+}
+while IFS= read -r line; do
+  split
+  case $verb in
+    args) read -r -a args <<<"$rest" ;;
+    cwd) [ "$rest" = EMPTY ] && cwd=$work/empty ;;
+    delete) rm -f "$data/$rest" ;;
+    empty) : >"$data/$rest" ;;
+    cut) read -r name bytes <<<"$rest" && truncate -s "$bytes" "$data/$name" ;;
+    status) status=$rest ;;
+  esac
+done <<<"$directives"
+
+(cd "$cwd" && "$program" --headless --script "$(realpath "$script")" "${args[@]}") \
+  >"$work/stdout" 2>"$work/stderr"
+got=$?
+
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+[ "$got" = "$status" ] || fail "exit status $got, wanted $status"
+while IFS= read -r line; do
+  split
+  case $verb in
+    stdout) grep -qxF -- "$rest" "$work/stdout" || fail "no line '$rest' on standard output" ;;
+    beeps)
+      n=$(tr -cd '\a' <"$work/stdout" | wc -c)
+      [ "$n" = "$rest" ] || fail "$n beeps, wanted $rest"
+      ;;
+    absent) [ ! -e "$data/$rest" ] || fail "$rest was left behind" ;;
+    present) [ -e "$data/$rest" ] || fail "$rest is missing" ;;
+    pixel)
+      read -r png x y want <<<"$rest"
+      seen=$("$fixture_tool" pixel "$cwd/$png" "$x" "$y")
+      [ "$seen" = "$want" ] || fail "$png shows $seen at $x,$y, wanted $want"
+      ;;
+  esac
+done <<<"$directives"
+
+if [ "$failed" = 1 ]; then
+  echo "--- standard output"
+  cat -v "$work/stdout"
+  echo "--- standard error"
+  cat "$work/stderr"
+  exit 1
+fi
+exit 0
