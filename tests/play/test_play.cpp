@@ -360,6 +360,14 @@ TEST_F(PlayFixture, TypedLettersCollectTowardsTheCheatSequence) {
   }
 }
 
+TEST_F(PlayFixture, TheCheatDialogCanEndPlay) {
+  start();
+  s.cheatEndsPlay = 1;  // as the dialog leaves it after the end sequence
+  EXPECT_TRUE(play("wait 0.1\nkey Left\ntype b\nwait 1\n"));
+  EXPECT_EQ(s.cheatEndsPlay, 0);
+  EXPECT_EQ(s.timerRunning, 0);
+}
+
 TEST_F(PlayFixture, EscapeFadesToGreyAndRecordsACompetition) {
   fields({playtest::onePushField, playtest::twoObjectField});
   struct Case {

@@ -1,7 +1,5 @@
 #include "play/demo.h"
 
-#include <cmath>
-
 namespace game {
 
 namespace {
@@ -12,11 +10,6 @@ bool startsMarker(char c) {
   return c == '0' || c == '1' || c == '2';
 }
 }  // namespace
-
-void chooseDemoField(plat::Machine& m, KretState& s) {
-  s.savedFieldNumber = s.fieldNumber;
-  s.fieldNumber = int(std::floor(m.clock.randomNumber() * 20)) + 1;
-}
 
 std::string demoMarker(int fieldNumber) {
   std::string n = std::to_string(fieldNumber);

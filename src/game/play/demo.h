@@ -10,9 +10,6 @@ namespace game {
 
 inline const std::string demoFileName = "field.dmo";
 
-// The main cycle's choice before a demo: keeps the menu's field and picks one from 1 to 20.
-void chooseDemoField(plat::Machine& m, KretState& s);
-
 // The demo's marker of a field: its number as two digits ("07", "12").
 std::string demoMarker(int fieldNumber);
 

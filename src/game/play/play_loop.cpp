@@ -214,7 +214,12 @@ PlayEnd playField(plat::Machine& m, KretState& s) {
       leavePlay(m, s);
       return PlayEnd::nextCycle;
     }
-    if (typedKeyCheck(m, s, key, keyLength)) return PlayEnd::nextCycle;
+    if (typedKeyCheck(m, s, key, keyLength)) {
+      // The cheat dialog ended play: the field's timer stops as on Esc, so the next play
+      // starts with its own time and moves.
+      s.timerRunning = 0;
+      return PlayEnd::nextCycle;
+    }
   }
 }
 
