@@ -190,18 +190,43 @@ std::string imageFile(int w, int h, F f) {
   return out + std::string(block.begin(), block.end());
 }
 
-TEST_F(DataFolder, MenuIdleTimeStartsTheDemoWithTheMenuDrawn) {
-  // A picture whose seven fill points lie in boxes of colour 15.
-  std::ofstream(dir / "kretmar.img", std::ios::binary) << imageFile(200, 56, [](int x, int y) {
-    for (int cx : {8, 38, 68, 98, 128, 162, 192})
-      if ((x == cx - 4 || x == cx + 4) && y >= 44 && y <= 54) return 15;
-    return (y == 44 || y == 54) ? 15 : 0;
-  });
-  std::ofstream(dir / "kretlogo.img", std::ios::binary)
-      << imageFile(40, 20, [](int, int) { return 4; });
+struct MenuData : DataFolder {
   game::KretState s;
-  s.searchPath = searchPath;
-  s.colourTable = game::buildColourTable();
+  MenuData() {
+    // A picture whose seven fill points lie in boxes of colour 15.
+    std::ofstream(dir / "kretmar.img", std::ios::binary) << imageFile(200, 56, [](int x, int y) {
+      for (int cx : {8, 38, 68, 98, 128, 162, 192})
+        if ((x == cx - 4 || x == cx + 4) && y >= 44 && y <= 54) return 15;
+      return (y == 44 || y == 54) ? 15 : 0;
+    });
+    std::ofstream(dir / "kretlogo.img", std::ios::binary)
+        << imageFile(40, 20, [](int, int) { return 4; });
+    s.searchPath = searchPath;
+    s.colourTable = game::buildColourTable();
+  }
+};
+
+TEST_F(MenuData, TheChaserStopsAtAKeyAndUsesItUp) {
+  m.setScript(plat::Script::parse("wait 0.5\nkey x\nwait 1\n"));
+  game::showMenuPicture(m, s);
+  EXPECT_LT(m.backend().elapsed(), 0.7);  // five passes would take over three seconds
+  EXPECT_TRUE(m.keys.empty());
+  // Afterwards one unfilled copy of the picture, in the table's colours.
+  EXPECT_EQ(m.screen.readPoint(211 + 4, 80 + 50), 15);
+  EXPECT_EQ(m.screen.readPoint(211 + 8, 80 + 50), 0);
+  EXPECT_EQ(m.screen.readPoint(414 + 4, 80 + 50), 0);
+  for (int a = 0; a < 16; ++a) EXPECT_EQ(m.screen.paletteEntry(a), s.colourTable[size_t(a)]);
+}
+
+TEST_F(MenuData, TheChaserRunsFivePassesWithoutAKey) {
+  const double start = m.clock.timer();
+  game::showMenuPicture(m, s);
+  // 60 flashes of one clock tick each.
+  EXPECT_NEAR(plat::Clock::since(start, m.clock.timer()), 60 / plat::ticksPerSecond, 0.2);
+  EXPECT_EQ(s.menuShown, 0);  // set by the menu screen, not by the picture
+}
+
+TEST_F(MenuData, MenuIdleTimeStartsTheDemoWithTheMenuDrawn) {
   s.menuShown = 1;  // no chaser
   s.setCount = 3, s.fieldCount = 20, s.setNumber = 2, s.fieldNumber = 17;
   const double start = m.clock.timer();

@@ -1,7 +1,7 @@
 // The helper of the game's scripted sessions.
 //   make_fixture DIR           writes a small, complete set of data files: plain pictures drawn
 //                              here, three tile sets, 20 small fields (field 20 has one more
-//                              wall), demo recordings that only wait, and short texts
+//                              wall), demo recordings that only wait, and one-line scroll texts
 //   make_fixture pixel PNG X Y prints the colour of one pixel of a screenshot as RRGGBB
 #include <png.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "scroll.h"
 
 namespace {
 
@@ -141,8 +142,8 @@ int main(int argc, char** argv) {
   }
   writeText(dir / "field.dmo", demo);
 
-  writeText(dir / "titel.kmv", "Fixture title text\r\n");
-  writeText(dir / "story.kmv", "Fixture story text\r\n");
+  writeText(dir / "titel.kmv", tools::encodeScrollText("15 The end\n"));
+  writeText(dir / "story.kmv", tools::encodeScrollText("15 A story\n"));
   writeText(dir / "help.txt", "Fixture help text\r\n");
   return 0;
 }
