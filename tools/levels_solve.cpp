@@ -139,7 +139,9 @@ int solve(const Args& args) {
       case SolverStatus::solved:
         std::printf("%s: solved, %d moves, %d pushes, %ld nodes, %.2f s (%s)\n", name.c_str(),
                     r.moves, r.pushes, r.nodes, r.seconds,
-                    exact ? "fewest pushes, then fewest moves" : "fewest pushes");
+                    exact        ? "fewest pushes, then fewest moves"
+                    : mergedOnly ? "fewest pushes"
+                                 : "fewest pushes; the search for fewest moves as well gave up");
         if (print) std::printf("Solution: %s\n", r.solution.c_str());
         found[i] = r.solution;
         break;
