@@ -18,6 +18,7 @@ const Command commands[] = {
     {"import-levels", tools::importLevels, "Sokoban text levels -> field file"},
     {"export-levels", tools::exportLevels, "field file -> Sokoban text levels"},
     {"solve", tools::solve, "find a solution for fields"},
+    {"generate-levels", tools::generateLevels, "random levels by backwards play, for curating"},
     {"make-demo", tools::makeDemo, "demo file from the stored solutions"},
     {"check-content", tools::checkContent, "check the data files against their sources"},
     {"image", tools::makeImage, "pixel grid text or PNG -> image file"},
