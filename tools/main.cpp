@@ -29,7 +29,7 @@ const Command commands[] = {
 
 void usage(std::FILE* out) {
   std::fprintf(out, "Usage: kretdata COMMAND [ARGS...]   (kretdata COMMAND --help for more)\n\n");
-  for (const Command& c : commands) std::fprintf(out, "  %-14s %s\n", c.name, c.summary);
+  for (const Command& c : commands) std::fprintf(out, "  %-16s %s\n", c.name, c.summary);
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ void showErrorScreen(plat::Machine& m) {
   std::string key;
   while (key.empty()) key = m.keys.pollKey();
   if (key == "\x1b") m.endProgram(1);
+  // Start-up goes on printing below the box, not over its bottom edge.
+  screen.locate(14, 1);
 }
 
 }  // namespace game
