@@ -6,10 +6,13 @@
 #     must show each of them stretched to 4:3
 #   real_window_test.sh keys PROGRAM PROBE WORKDIR
 #     types real key presses into the window, which the program logs, then closes the window
+#   real_window_test.sh kret KRET PROBE WORKDIR DATA
+#     the game itself from the menu to its error screen, in the window and headless
 # Exit status 77 (skipped) when Xvfb is not installed.
 set -u
-mode=$1 program=$2 probe=$3 work=$4
+mode=$1 program=$2 probe=$3 work=$4 data=${5:-}
 title="KRET window test"
+[ "$mode" = kret ] && title="Kret"
 
 if ! command -v Xvfb > /dev/null; then
   echo "Xvfb is not installed: skipped"
@@ -118,6 +121,34 @@ SCRIPT
       "$probe" shows "headless/$shot.png" "real/window-$shot.png" ||
         fail "$shot: the window does not show the screen"
     done
+    ;;
+  kret)
+    # A set file too big for its buffer brings up the error screen when play starts with it.
+    cp "$data"/* . || fail "no game data in $data"
+    head -c 2007 /dev/zero > set2.img
+    printf '\375\0\0\0\0\320\7' | dd of=set2.img conv=notrunc status=none
+    cat > session.txt << 'SCRIPT'
+# Past the start-up messages and the colour chaser; set 2, then Play.
+wait 8
+key Right Down Down Enter
+wait 2
+shot error.png
+wait 1
+key Esc
+SCRIPT
+    mkdir real headless
+    (cd real && ASAN_OPTIONS=$windowed_asan exec "$program" --path .. --script ../session.txt > out.txt 2>&1) &
+    app=$!
+    wait_for real/error.png
+    sleep 0.3
+    "$probe" grab "$title" real/window-error.png > real/window-error.txt ||
+      fail "cannot grab the window"
+    wait_app
+    [ "$status" = 1 ] || fail "Esc on the error screen should end with 1, not $status: $(cat real/out.txt)"
+    (cd headless && "$program" --headless --path .. --script ../session.txt > out.txt 2>&1)
+    [ -s headless/error.png ] || fail "the headless run failed: $(cat headless/out.txt)"
+    "$probe" same real/error.png headless/error.png || fail "window and headless differ"
+    "$probe" shows headless/error.png real/window-error.png || fail "the window does not show the screen"
     ;;
   keys)
     ASAN_OPTIONS=$windowed_asan "$program" keylog keys.txt > out.txt 2>&1 &
