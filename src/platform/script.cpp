@@ -23,7 +23,8 @@ std::u32string decodeUtf8(const std::string& s) {
     uint8_t c = uint8_t(s[i]);
     int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
     char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + size_t(k) < s.size(); ++k) cp = cp << 6 | (uint8_t(s[i + k]) & 0x3F);
+    for (int k = 1; k <= extra && i + size_t(k) < s.size(); ++k)
+      cp = cp << 6 | (uint8_t(s[i + k]) & 0x3F);
     out += cp;
     i += size_t(extra) + 1;
   }
@@ -38,7 +39,8 @@ std::string encodeUtf8(const std::u32string& s) {
     } else if (cp < 0x800) {
       out += char(0xC0 | cp >> 6), out += char(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out += char(0xE0 | cp >> 12), out += char(0x80 | (cp >> 6 & 0x3F)), out += char(0x80 | (cp & 0x3F));
+      out += char(0xE0 | cp >> 12), out += char(0x80 | (cp >> 6 & 0x3F)),
+          out += char(0x80 | (cp & 0x3F));
     } else {
       out += char(0xF0 | cp >> 18), out += char(0x80 | (cp >> 12 & 0x3F));
       out += char(0x80 | (cp >> 6 & 0x3F)), out += char(0x80 | (cp & 0x3F));
@@ -54,17 +56,17 @@ std::string keyForName(const std::string& name) {
     const char* name;
     const char* key;
     size_t length;
-  } named[] = {{"Up", "\0H", 2},     {"Down", "\0P", 2},     {"Left", "\0K", 2},
-               {"Right", "\0M", 2},  {"Enter", "\r", 1},     {"Esc", "\x1b", 1},
-               {"Backspace", "\b", 1}, {"Space", " ", 1},    {"Tab", "\t", 1},
-               {"Home", "\0G", 2},   {"End", "\0O", 2},      {"PgUp", "\0I", 2},
-               {"PgDn", "\0Q", 2},   {"Ins", "\0R", 2},      {"Del", "\0S", 2}};
+  } named[] = {{"Up", "\0H", 2},   {"Down", "\0P", 2}, {"Left", "\0K", 2},     {"Right", "\0M", 2},
+               {"Enter", "\r", 1}, {"Esc", "\x1b", 1}, {"Backspace", "\b", 1}, {"Space", " ", 1},
+               {"Tab", "\t", 1},   {"Home", "\0G", 2}, {"End", "\0O", 2},      {"PgUp", "\0I", 2},
+               {"PgDn", "\0Q", 2}, {"Ins", "\0R", 2},  {"Del", "\0S", 2}};
   for (const auto& n : named) {
     if (name == n.name) return std::string(n.key, n.length);
   }
   if (name.size() >= 2 && name[0] == 'F') {
     int f = std::atoi(name.c_str() + 1);
-    if (f >= 1 && f <= 10 && name == "F" + std::to_string(f)) return cursorKey(char(';' + f - 1));
+    if (f >= 1 && f <= 10 && name.compare(1, std::string::npos, std::to_string(f)) == 0)
+      return cursorKey(char(';' + f - 1));
   }
   if (name.size() == 1 && uint8_t(name[0]) > 32 && uint8_t(name[0]) < 127) return name;
   return {};
@@ -172,13 +174,15 @@ void Script::run(Machine& machine, double now) {
       std::u32string seen;
       if (line.row <= int(grid.size())) {
         std::u32string row = decodeUtf8(grid[size_t(line.row - 1)]);
-        if (size_t(line.column - 1) < row.size()) seen = row.substr(size_t(line.column - 1), want.size());
+        if (size_t(line.column - 1) < row.size())
+          seen = row.substr(size_t(line.column - 1), want.size());
       }
       if (seen != want) {
         std::fprintf(stderr, "script line %d: expected \"%s\" at row %d, column %d, saw \"%s\"\n",
                      line.number, line.text.c_str(), line.row, line.column,
                      encodeUtf8(seen).c_str());
-        for (size_t r = 0; r < grid.size(); ++r) std::fprintf(stderr, "%2zu|%s|\n", r + 1, grid[r].c_str());
+        for (size_t r = 0; r < grid.size(); ++r)
+          std::fprintf(stderr, "%2zu|%s|\n", r + 1, grid[r].c_str());
         throw ProgramExit{3};
       }
     } else if (line.command == "audio") {
