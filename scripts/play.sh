@@ -3,7 +3,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$top/scripts/install-deps.sh"
-cmake -S "$top" -B "$top/build/release" -DCMAKE_BUILD_TYPE=Release -DKRET_TESTS=OFF >/dev/null
-cmake --build "$top/build/release" -j"$(nproc)"
-cd "$top/build/release/game"
+cmake -S "$top" -B "$top/build/play" -DCMAKE_BUILD_TYPE=Release -DKRET_TESTS=OFF >/dev/null
+cmake --build "$top/build/play" -j"$(nproc)"
+cd "$top/build/play/game"
 exec ../src/game/kret "$@"
