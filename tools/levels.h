@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "shared/move_rules.h"
 
 namespace tools {
@@ -47,8 +48,6 @@ Record recordOfLevel(const Level& level, std::string& reason);
 Level levelOfRecord(const Record& record);
 
 std::vector<Record> readFieldFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
-std::string readFile(const std::string& path);
 
 // A field loaded as the game loads it.
 struct LoadedField {

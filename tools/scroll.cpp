@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "commands.h"
+#include "file_io.h"
 
 namespace tools {
 
@@ -17,25 +18,6 @@ namespace {
 // floor(k2 * sin i) in single precision, as the player computes it.
 int wobble(int k2, size_t i) {
   return int(std::floor(float(k2) * std::sin(float(i))));
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  if (path == "-") {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    return;
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot write " + path);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::string plainItem(const ScrollLine& line) {

@@ -23,7 +23,8 @@ const std::array<int32_t, 16> egaColours = {
     paletteValue(63, 63, 63)};
 
 // The text screen's palette holds 6-bit colour numbers (rgbRGB).
-const std::array<int32_t, 16> textColours = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+const std::array<int32_t, 16> textColours = {0,  1,  2,  3,  4,  5,  20, 7,
+                                             56, 57, 58, 59, 60, 61, 62, 63};
 
 // The standard palette of the 320 x 200 256-colour mode: the 16 colours, a grey ramp, then nine
 // rings of 24 hues (three intensities, three saturations each), then black.
@@ -32,9 +33,9 @@ std::array<int32_t, 256> makeVgaPalette() {
   for (int i = 0; i < 16; ++i) p[i] = egaColours[i];
   const int greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   for (int i = 0; i < 16; ++i) p[16 + i] = paletteValue(greys[i], greys[i], greys[i]);
-  const int ramps[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-                           {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                           {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  const int ramps[9][5] = {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                           {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                           {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   int n = 32;
   for (const auto& v : ramps) {
     // Hue steps around the circle blue, magenta, red, yellow, green, cyan.
@@ -42,12 +43,24 @@ std::array<int32_t, 256> makeVgaPalette() {
       int side = step / 4, k = step % 4;
       int r = 0, g = 0, b = 0;
       switch (side) {
-        case 0: r = v[k], g = v[0], b = v[4]; break;
-        case 1: r = v[4], g = v[0], b = v[4 - k]; break;
-        case 2: r = v[4], g = v[k], b = v[0]; break;
-        case 3: r = v[4 - k], g = v[4], b = v[0]; break;
-        case 4: r = v[0], g = v[4], b = v[k]; break;
-        default: r = v[0], g = v[4 - k], b = v[4]; break;
+        case 0:
+          r = v[k], g = v[0], b = v[4];
+          break;
+        case 1:
+          r = v[4], g = v[0], b = v[4 - k];
+          break;
+        case 2:
+          r = v[4], g = v[k], b = v[0];
+          break;
+        case 3:
+          r = v[4 - k], g = v[4], b = v[0];
+          break;
+        case 4:
+          r = v[0], g = v[4], b = v[k];
+          break;
+        default:
+          r = v[0], g = v[4 - k], b = v[4];
+          break;
       }
       p[n++] = paletteValue(r, g, b);
     }
@@ -60,7 +73,9 @@ const std::array<int32_t, 256>& vgaPalette() {
   return p;
 }
 
-uint8_t scale6(int v) { return uint8_t((v * 255 + 31) / 63); }
+uint8_t scale6(int v) {
+  return uint8_t((v * 255 + 31) / 63);
+}
 
 Rgb fromPaletteValue(int32_t v) {
   return {scale6(v & 63), scale6((v >> 8) & 63), scale6((v >> 16) & 63)};
@@ -75,7 +90,9 @@ Rgb fromTextColour(int32_t v) {
   throw ServiceError(service, "illegal function call");
 }
 
-int roundToPixel(double v) { return int(std::lround(v)); }
+int roundToPixel(double v) {
+  return int(std::lround(v));
+}
 
 // Glyph bitmaps back to characters, for reading text off the graphics screens.
 template <size_t N>
@@ -96,9 +113,12 @@ struct GlyphIndex {
 
 std::span<const int32_t> defaultPalette(ScreenMode mode) {
   switch (mode) {
-    case ScreenMode::Text: return textColours;
-    case ScreenMode::Graphics: return egaColours;
-    default: return vgaPalette();
+    case ScreenMode::Text:
+      return textColours;
+    case ScreenMode::Graphics:
+      return egaColours;
+    default:
+      return vgaPalette();
   }
 }
 
@@ -114,9 +134,15 @@ void Display::setScreenMode(ScreenMode mode) {
   activate();
   mode_ = mode;
   switch (mode) {
-    case ScreenMode::Text: width_ = 640, height_ = 400; break;
-    case ScreenMode::Graphics: width_ = 640, height_ = 480; break;
-    case ScreenMode::Vga256: width_ = 320, height_ = 200; break;
+    case ScreenMode::Text:
+      width_ = 640, height_ = 400;
+      break;
+    case ScreenMode::Graphics:
+      width_ = 640, height_ = 480;
+      break;
+    case ScreenMode::Vga256:
+      width_ = 320, height_ = 200;
+      break;
   }
   pixels_.assign(mode == ScreenMode::Text ? 0 : size_t(width_) * height_, 0);
   fg_ = mode == ScreenMode::Text ? 7 : 15;
@@ -135,8 +161,12 @@ void Display::setTextWidth(int columns) {
 int Display::textRows() const {
   return mode_ == ScreenMode::Graphics ? 30 : 25;
 }
-int Display::textColumns() const { return mode_ == ScreenMode::Vga256 ? 40 : 80; }
-int Display::cellHeight() const { return mode_ == ScreenMode::Vga256 ? 8 : 16; }
+int Display::textColumns() const {
+  return mode_ == ScreenMode::Vga256 ? 40 : 80;
+}
+int Display::cellHeight() const {
+  return mode_ == ScreenMode::Vga256 ? 8 : 16;
+}
 
 void Display::clearScreen() {
   if (mode_ == ScreenMode::Text) {
@@ -423,7 +453,8 @@ void Display::putBlock(int x, int y, std::span<const uint8_t> buffer, size_t off
   for (int row = 0; row < h; ++row) {
     uint8_t* dst = &pixels_[size_t(y + row) * width_ + x];
     if (!planar) {
-      for (int px = 0; px < w; ++px) dst[px] = action == PutAction::Copy ? in[px] : dst[px] ^ in[px];
+      for (int px = 0; px < w; ++px)
+        dst[px] = action == PutAction::Copy ? in[px] : dst[px] ^ in[px];
       in += w;
       continue;
     }

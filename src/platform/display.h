@@ -15,7 +15,9 @@ enum class ScreenMode { Text, Graphics, Vga256 };
 enum class PutAction { Copy, Xor };
 
 // Packed palette colour value: red + 256 * green + 65536 * blue, components 0..63.
-constexpr int32_t paletteValue(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+constexpr int32_t paletteValue(int r, int g, int b) {
+  return r + 256 * g + 65536 * b;
+}
 
 struct Rgb {
   uint8_t r, g, b;
@@ -62,9 +64,11 @@ class Display {
   // Block images in the planar layout of the image files: width, height (16-bit words), then per
   // row the four planes of (W + 7) / 8 bytes. Offsets are byte offsets into the buffer.
   static size_t blockSize(int w, int h) { return 4 + size_t(h) * 4 * ((w + 7) / 8); }
-  void captureBlock(int x1, int y1, int x2, int y2, std::span<uint8_t> buffer, size_t offset = 0) const;
+  void captureBlock(int x1, int y1, int x2, int y2, std::span<uint8_t> buffer,
+                    size_t offset = 0) const;
   void putBlock(int x, int y, std::span<const uint8_t> buffer, size_t offset, PutAction action);
-  void putBlock(double x, double y, std::span<const uint8_t> buffer, size_t offset, PutAction action);
+  void putBlock(double x, double y, std::span<const uint8_t> buffer, size_t offset,
+                PutAction action);
 
   void setPalette(int attribute, int32_t value);
   void restoreDefaultPalette();
@@ -90,7 +94,8 @@ class Display {
  private:
   void activate();
   void setPixel(int x, int y, int attribute) {
-    if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[size_t(y) * width_ + x] = uint8_t(attribute);
+    if (x >= 0 && y >= 0 && x < width_ && y < height_)
+      pixels_[size_t(y) * width_ + x] = uint8_t(attribute);
   }
   void putGlyph(int row, int column, uint8_t ch);
   void newLine();

@@ -9,7 +9,8 @@ namespace plat {
 class ServiceError : public std::runtime_error {
  public:
   ServiceError(std::string service, std::string reason)
-      : std::runtime_error(service + ": " + reason), service_(std::move(service)),
+      : std::runtime_error(service + ": " + reason),
+        service_(std::move(service)),
         reason_(std::move(reason)) {}
   const std::string& service() const { return service_; }
   const std::string& reason() const { return reason_; }

@@ -74,8 +74,10 @@ void Files::openOn(const char* service, int ch, std::string_view name, const cha
   if (open_.count(ch)) fail(service, "file already open");
   fs::path path = hostPath(name);
   std::error_code ec;
-  if (fs::is_directory(path, ec)) fail(service, "path/file access error (" + std::string(name) + ")");
-  if (mustExist && !fs::exists(path, ec)) fail(service, "file not found (" + std::string(name) + ")");
+  if (fs::is_directory(path, ec))
+    fail(service, "path/file access error (" + std::string(name) + ")");
+  if (mustExist && !fs::exists(path, ec))
+    fail(service, "file not found (" + std::string(name) + ")");
   std::FILE* f = nullptr;
   if (recordLength > 0) {
     f = std::fopen(path.c_str(), "r+b");
@@ -143,10 +145,12 @@ void Files::writeRecord(int ch, int64_t record, std::string_view data) {
   long at = long((record - 1) * f.recordLength);
   if (at > size) {
     std::string gap(size_t(at - size), '\0');
-    if (std::fwrite(gap.data(), 1, gap.size(), file) != gap.size()) fail("write record", systemReason(f.name));
+    if (std::fwrite(gap.data(), 1, gap.size(), file) != gap.size())
+      fail("write record", systemReason(f.name));
   }
   if (std::fseek(file, at, SEEK_SET) != 0 ||
-      std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size() || std::fflush(file) != 0) {
+      std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size() ||
+      std::fflush(file) != 0) {
     fail("write record", systemReason(f.name));
   }
 }
@@ -226,8 +230,12 @@ void Files::rename(std::string_view from, std::string_view to) {
   if (ec) fail("rename", ec.message() + " (" + std::string(from) + ")");
 }
 
-void Files::close(int ch) { open_.erase(ch); }
+void Files::close(int ch) {
+  open_.erase(ch);
+}
 
-void Files::closeAll() { open_.clear(); }
+void Files::closeAll() {
+  open_.clear();
+}
 
 }  // namespace plat

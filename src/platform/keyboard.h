@@ -32,6 +32,8 @@ namespace scan {
 constexpr char up = 'H', down = 'P', left = 'K', right = 'M';
 constexpr char f1 = ';';  // F2..F10 follow in order: < = > ? @ A B C D
 }  // namespace scan
-inline std::string cursorKey(char scanChar) { return std::string{'\0', scanChar}; }
+inline std::string cursorKey(char scanChar) {
+  return std::string{'\0', scanChar};
+}
 
 }  // namespace plat

@@ -7,9 +7,9 @@ namespace plat {
 
 // What PLAY remembers from one string to the next.
 struct MmlState {
-  int octave = 4;        // 0..6
-  int length = 4;        // 1..64
-  int tempo = 120;       // quarter notes per minute, 32..255
+  int octave = 4;               // 0..6
+  int length = 4;               // 1..64
+  int tempo = 120;              // quarter notes per minute, 32..255
   double sounding = 7.0 / 8.0;  // MN 7/8, ML 1, MS 3/4
   bool background = false;      // MB / MF
 };

@@ -37,18 +37,25 @@ void loadRecord(plat::Display& screen, const std::string& record, const TileSet&
           cell = wallCell;
           screen.filledBox(x, y, x + tileSize - 1, y + tileSize - 1, 0);
           break;
-        case '0': cell = floorCell, put(floorTile); break;
-        case '1': cell = wallCell, put(wallTile); break;
+        case '0':
+          cell = floorCell, put(floorTile);
+          break;
+        case '1':
+          cell = wallCell, put(wallTile);
+          break;
         case '2':
           cell = objectCell, put(objectTile);
           ++field.objectCount;
           break;
-        case '3': cell = destinationCell, put(destinationTile); break;
+        case '3':
+          cell = destinationCell, put(destinationTile);
+          break;
         case '4':
           cell = floorCell, put(youTile);
           field.startX = x, field.startY = y;
           break;
-        default: break;  // unknown characters leave the cell and the screen as they were
+        default:
+          break;  // unknown characters leave the cell and the screen as they were
       }
     }
   }

@@ -31,7 +31,9 @@ void loadImageFile(plat::Files& files, std::string_view name, BlockBuffer& buffe
   files.close(imageChannel);
 }
 
-std::string setFileName(int setNumber) { return "set" + std::to_string(setNumber) + ".img"; }
+std::string setFileName(int setNumber) {
+  return "set" + std::to_string(setNumber) + ".img";
+}
 
 void loadTileSet(plat::Machine& m, const std::string& searchPath, int setNumber, TileSet& tileSet,
                  BlockBuffer& digitImages) {
@@ -74,7 +76,10 @@ void loadEditorTiles(plat::Machine& m, EditorTiles& tiles) {
   struct {
     BlockBuffer* tile;
     int x;
-  } cuts[] = {{&tiles.floor, 0}, {&tiles.you, 20}, {&tiles.object, 60}, {&tiles.destination, 100},
+  } cuts[] = {{&tiles.floor, 0},
+              {&tiles.you, 20},
+              {&tiles.object, 60},
+              {&tiles.destination, 100},
               {&tiles.wall, 120}};
   for (auto& cut : cuts) m.screen.captureBlock(cut.x, 0, cut.x + 19, 19, cut.tile->bytes());
   setBuffer.clear();

@@ -7,7 +7,13 @@
 namespace shared {
 
 // Cell codes of the field grid.
-enum CellCode : int16_t { floorCell = 0, wallCell = 1, objectCell = 2, destinationCell = 3, placedCell = 5 };
+enum CellCode : int16_t {
+  floorCell = 0,
+  wallCell = 1,
+  objectCell = 2,
+  destinationCell = 3,
+  placedCell = 5
+};
 
 // Column index 0..21 first, row index 0..23 second; only columns 1..21 and rows 1..23 are used.
 using Grid = std::array<std::array<int16_t, 24>, 22>;
@@ -16,8 +22,12 @@ constexpr int fieldColumns = 21;
 constexpr int fieldRows = 23;
 
 // Top-left pixel of cell (c, r) of the play area, and the cell of a pixel position.
-constexpr int cellX(int column) { return 20 * column - 9; }
-constexpr int cellY(int row) { return 20 * row - 9; }
+constexpr int cellX(int column) {
+  return 20 * column - 9;
+}
+constexpr int cellY(int row) {
+  return 20 * row - 9;
+}
 struct CellPos {
   int column, row;
   bool operator==(const CellPos&) const = default;
@@ -30,7 +40,7 @@ enum class MoveKind { blocked, step, push };
 
 struct MoveResult {
   MoveKind kind = MoveKind::blocked;
-  int placedChange = 0;  // -1, 0 or +1 (pushes only)
+  int placedChange = 0;        // -1, 0 or +1 (pushes only)
   CellPos objectTarget{0, 0};  // pushes: where the object went
 };
 

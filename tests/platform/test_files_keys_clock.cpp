@@ -16,8 +16,8 @@ namespace {
 struct TempDir {
   fs::path path;
   TempDir() {
-    path = fs::temp_directory_path() / ("kret-files-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(counter++));
+    path = fs::temp_directory_path() /
+           ("kret-files-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(path);
   }
   ~TempDir() { fs::remove_all(path); }
@@ -54,7 +54,8 @@ TEST(Files, NamesAreFoundRegardlessOfCase) {
   files.openForReading("C:" + dir.path.string() + "\\DATA\\KRETTOT.FLD", 2);
   EXPECT_EQ(files.length(2), 1);
   files.close(2);
-  EXPECT_EQ(plat::hostPath(dir.path.string() + "\\DATA\\KRETTOT.FLD"), dir.path / "Data" / "krettot.fld");
+  EXPECT_EQ(plat::hostPath(dir.path.string() + "\\DATA\\KRETTOT.FLD"),
+            dir.path / "Data" / "krettot.fld");
   EXPECT_THROW(files.openForReading(dir.dos("missing.txt"), 2), plat::ServiceError);
 }
 

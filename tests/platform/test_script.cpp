@@ -22,7 +22,8 @@ struct Session {
   ~Session() { fs::remove_all(dir); }
 
   // Runs `program` under the script text with the given extra arguments; returns the status.
-  int run(const std::string& script, const std::function<void(plat::Machine&, const std::string&)>& program,
+  int run(const std::string& script,
+          const std::function<void(plat::Machine&, const std::string&)>& program,
           std::vector<std::string> extra = {}) {
     fs::path file = dir / "s.script";
     std::ofstream(file) << script;
@@ -47,7 +48,8 @@ void echoKeys(plat::Machine& m, const std::string&) {
   for (;;) {
     std::string k = m.keys.pollKey();
     if (k.empty()) continue;
-    m.screen.print(k.size() == 2 ? "scan " + std::string(1, k[1]) : "key " + std::to_string(int(uint8_t(k[0]))));
+    m.screen.print(k.size() == 2 ? "scan " + std::string(1, k[1])
+                                 : "key " + std::to_string(int(uint8_t(k[0]))));
   }
 }
 
@@ -55,9 +57,10 @@ void echoKeys(plat::Machine& m, const std::string&) {
 
 TEST(Script, KeysArriveAndTheTextGridIsRead) {
   Session s;
-  std::string script = "key Up q Enter\ntype ab#c\nwait 0.5\nexpect 1 1 scan H\nexpect 2 1 key 113\n"
-                       "expect 3 1 key 13\nexpect 6 1 key 35\ndump " + (s.dir / "d.txt").string() +
-                       "\nshot " + (s.dir / "s.png").string() + "\n";
+  std::string script =
+      "key Up q Enter\ntype ab#c\nwait 0.5\nexpect 1 1 scan H\nexpect 2 1 key 113\n"
+      "expect 3 1 key 13\nexpect 6 1 key 35\ndump " +
+      (s.dir / "d.txt").string() + "\nshot " + (s.dir / "s.png").string() + "\n";
   EXPECT_EQ(s.run(script, echoKeys), 0);
   std::string dump = s.read("d.txt");
   EXPECT_EQ(dump.substr(0, 6), "scan H");
@@ -72,9 +75,10 @@ TEST(Script, ExitStatuses) {
   EXPECT_EQ(s.run("wait x\n", echoKeys), 2);
   EXPECT_EQ(s.run("wait 1\nclose\nwait 5\n", echoKeys), 0);
   EXPECT_EQ(s.run("", [](plat::Machine& m, const std::string&) { m.endProgram(7); }), 7);
-  EXPECT_EQ(s.run("", [](plat::Machine&, const std::string&) {
-              throw plat::ServiceError("open for reading", "file not found");
-            }),
+  EXPECT_EQ(s.run("",
+                  [](plat::Machine&, const std::string&) {
+                    throw plat::ServiceError("open for reading", "file not found");
+                  }),
             1);
 }
 
@@ -82,16 +86,15 @@ TEST(Script, CommandLineAndVirtualClock) {
   Session s;
   std::string seen;
   double before = 0, after = 0;
-  int status = s.run(
-      "wait 3\n",
-      [&](plat::Machine& m, const std::string& commandLine) {
-        seen = commandLine;
-        before = m.clock.timer();
-        m.clock.wait(2.0);
-        after = m.clock.timer();
-        m.keys.waitForKey();
-      },
-      {"/p=x", "--clock", "86399", "/NOSB"});
+  int status = s.run("wait 3\n",
+                     [&](plat::Machine& m, const std::string& commandLine) {
+                       seen = commandLine;
+                       before = m.clock.timer();
+                       m.clock.wait(2.0);
+                       after = m.clock.timer();
+                       m.keys.waitForKey();
+                     },
+                     {"/p=x", "--clock", "86399", "/NOSB"});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(seen, "/p=x /NOSB");
   EXPECT_GT(before, 86398.0);

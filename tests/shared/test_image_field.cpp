@@ -37,9 +37,11 @@ struct Fixture : ::testing::Test {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         for (int p = 0; p < 4; ++p)
-          if (f(x, y) >> p & 1) block[4 + size_t(y) * 4 * b + p * b + x / 8] |= uint8_t(0x80 >> (x % 8));
+          if (f(x, y) >> p & 1)
+            block[4 + size_t(y) * 4 * b + p * b + x / 8] |= uint8_t(0x80 >> (x % 8));
     if (block.size() < padTo) block.resize(padTo);
-    std::string out = {char(0xFD), 0, char(0xA0), 0, 0, char(block.size() & 255), char(block.size() >> 8)};
+    std::string out = {
+        char(0xFD), 0, char(0xA0), 0, 0, char(block.size() & 255), char(block.size() >> 8)};
     return out + std::string(block.begin(), block.end());
   }
   static inline int counter = 0;
@@ -66,7 +68,8 @@ TEST_F(Fixture, LoadFieldFillsTheGridAndDraws) {
   shared::TileSet tiles;
   shared::BlockBuffer digits(shared::digitBufferSize);
   write("set1.img", image(140, 20, [](int x, int) { return x / 20 + 1; }));
-  write("cijfers.img", image(16, 17, [](int, int) { return 15; }, 2804));
+  write("cijfers.img", image(
+                           16, 17, [](int, int) { return 15; }, 2804));
   shared::loadTileSet(m, searchPath, 1, tiles, digits);
   EXPECT_EQ(m.screen.readPoint(5, 5), 0);
   EXPECT_EQ(m.screen.displayedColour(7), (plat::Rgb{170, 170, 170}));

@@ -3,7 +3,9 @@
 namespace game {
 
 // No FM chip is emulated yet: none is found, and no effect is ever asked for.
-bool detectSoundCard(plat::Machine&) { return false; }
+bool detectSoundCard(plat::Machine&) {
+  return false;
+}
 void cardEffect(plat::Machine&, KretState&, int) {}
 
 }  // namespace game
