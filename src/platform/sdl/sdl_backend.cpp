@@ -2,6 +2,7 @@
 // the keyboard as the PC gives its keys, and an audio device pulling the machine's mixer.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -36,6 +37,7 @@ class SdlBackend : public Backend {
   ~SdlBackend() override {
     // The audio callback uses the machine's mixer: stop it first.
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    upscaled_.reset();
     texture_.reset();
     renderer_.reset();
     window_.reset();
@@ -99,13 +101,39 @@ class SdlBackend : public Backend {
     SDL_GetRendererOutputSize(renderer_.get(), &outW, &outH);
     const sdl::Rect box = sdl::letterbox(outW, outH);
     const SDL_Rect dest{box.x, box.y, box.w, box.h};
+    SDL_Texture* shown = sharpUpscale(w, h, box.w, box.h);
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dest);
+    SDL_RenderCopy(renderer_.get(), shown, nullptr, &dest);
     SDL_RenderPresent(renderer_.get());
   }
 
  private:
+  // The screen is stretched to 4:3, which is no whole multiple for the text screen (400 rows)
+  // or for most window sizes. Blown up first by whole factors without smoothing, then scaled
+  // the last bit with smoothing, every pixel row keeps the same height and only the edges
+  // between rows soften. Returns the texture to show (the screen's own where a whole factor
+  // fits exactly or the renderer cannot draw into textures).
+  SDL_Texture* sharpUpscale(int w, int h, int destW, int destH) {
+    const int fx = std::max(1, (destW + w - 1) / w), fy = std::max(1, (destH + h - 1) / h);
+    if ((destW == w * fx && destH == h * fy) || !SDL_RenderTargetSupported(renderer_.get())) {
+      return texture_.get();
+    }
+    if (!upscaled_ || upscaledWidth_ != w * fx || upscaledHeight_ != h * fy) {
+      upscaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
+                                        SDL_TEXTUREACCESS_TARGET, w * fx, h * fy));
+      if (!upscaled_) return texture_.get();
+      SDL_SetTextureScaleMode(upscaled_.get(), SDL_ScaleModeLinear);
+      upscaledWidth_ = w * fx;
+      upscaledHeight_ = h * fy;
+    }
+    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    if (SDL_SetRenderTarget(renderer_.get(), upscaled_.get()) != 0) return texture_.get();
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_.get(), nullptr);
+    return upscaled_.get();
+  }
+
   void openWindow() {
     if (!sdlStarted_) {
       if (SDL_Init(0) != 0) throw ServiceError("screen", SDL_GetError());
@@ -184,7 +212,8 @@ class SdlBackend : public Backend {
           break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
-          texture_.reset();  // its content is lost: made again at the next frame
+          texture_.reset();  // their content is lost: made again at the next frame
+          upscaled_.reset();
           dirty_ = true;
           break;
         case SDL_TEXTINPUT:
@@ -215,6 +244,8 @@ class SdlBackend : public Backend {
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
   int textureWidth_ = 0, textureHeight_ = 0;
+  std::unique_ptr<SDL_Texture, TextureDeleter> upscaled_;  // see sharpUpscale
+  int upscaledWidth_ = 0, upscaledHeight_ = 0;
   SDL_AudioDeviceID audio_ = 0;
   std::vector<Rgb> frame_;
   uint64_t shownChanges_ = 0;
