@@ -90,8 +90,9 @@ Rgb fromTextColour(int32_t v) {
   throw ServiceError(service, "illegal function call");
 }
 
+// Halves go to the even neighbour, as the PC's rounding of reals does.
 int roundToPixel(double v) {
-  return int(std::lround(v));
+  return int(std::nearbyint(v));
 }
 
 // Glyph bitmaps back to characters, for reading text off the graphics screens.
@@ -263,8 +264,12 @@ void Display::print(std::string_view text, bool lineEnd) {
   ++changes_;
 }
 
+void Display::checkColour(const char* service, int colour) const {
+  if (mode_ == ScreenMode::Text || colour < 0 || colour > maxAttribute()) illegal(service);
+}
+
 void Display::line(int x1, int y1, int x2, int y2, int colour) {
-  if (mode_ == ScreenMode::Text) illegal("line");
+  checkColour("line", colour);
   int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
@@ -286,7 +291,7 @@ void Display::box(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void Display::filledBox(int x1, int y1, int x2, int y2, int colour) {
-  if (mode_ == ScreenMode::Text) illegal("filled box");
+  checkColour("filled box", colour);
   int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), width_ - 1);
   int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), height_ - 1);
   for (int y = top; y <= bottom; ++y) {
@@ -296,7 +301,8 @@ void Display::filledBox(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void Display::floodFill(int x, int y, int paint, int border) {
-  if (mode_ == ScreenMode::Text) illegal("flood fill");
+  checkColour("flood fill", paint);
+  checkColour("flood fill", border);
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   if (pixels_[size_t(y) * width_ + x] == border) return;
   // Scanline fill of the area that pixels of the border colour enclose.
@@ -347,12 +353,13 @@ int Display::readPoint(int x, int y) const {
 }
 
 void Display::circle(double cx, double cy, double radius, int colour, double aspect) {
-  if (mode_ == ScreenMode::Text) illegal("circle");
+  checkColour("circle", colour);
   if (radius < 0 || aspect <= 0) illegal("circle");
-  double rxReal = aspect <= 1 ? radius : radius / aspect;
-  double ryReal = aspect <= 1 ? radius * aspect : radius;
+  // The radius is the horizontal one; the vertical one is radius * aspect.
+  double rxReal = radius;
+  double ryReal = radius * aspect;
   int x0 = roundToPixel(cx), y0 = roundToPixel(cy);
-  long rx = std::lround(rxReal), ry = std::lround(ryReal);
+  long rx = roundToPixel(rxReal), ry = roundToPixel(ryReal);
   auto plot4 = [&](long x, long y) {
     setPixel(int(x0 + x), int(y0 + y), colour);
     setPixel(int(x0 - x), int(y0 + y), colour);
@@ -508,7 +515,7 @@ Rgb Display::displayedColour(int attribute) const {
 void Display::render(std::vector<Rgb>& out) const {
   out.resize(size_t(width_) * height_);
   if (mode_ != ScreenMode::Text) {
-    Rgb colours[256];
+    Rgb colours[256] = {};
     for (size_t i = 0; i < palette_.size(); ++i) colours[i] = displayedColour(int(i));
     for (size_t i = 0; i < pixels_.size(); ++i) out[i] = colours[pixels_[i]];
     return;

@@ -102,6 +102,7 @@ class Display {
   void scrollUp();
   int maxAttribute() const { return mode_ == ScreenMode::Vga256 ? 255 : 15; }
   void checkRect(const char* service, int x1, int y1, int x2, int y2) const;
+  void checkColour(const char* service, int colour) const;
 
   ScreenMode mode_ = ScreenMode::Text;
   int width_ = 640, height_ = 400;

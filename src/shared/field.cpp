@@ -23,8 +23,9 @@ std::string readFieldRecord(plat::Files& files, const std::string& searchPath, i
   return record;
 }
 
-void loadRecord(plat::Display& screen, const std::string& record, const TileSet& tiles,
+void loadRecord(plat::Display& screen, std::string record, const TileSet& tiles,
                 FieldState& field) {
+  record.resize(fieldRecordLength, '!');  // a short record ends outside the field
   field.objectCount = 0;
   for (int r = 1; r <= fieldRows; ++r) {
     for (int c = 1; c <= fieldColumns; ++c) {

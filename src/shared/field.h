@@ -25,8 +25,7 @@ int countFields(plat::Files& files, const std::string& searchPath);
 std::string readFieldRecord(plat::Files& files, const std::string& searchPath, int fieldNumber);
 
 // Stores one record's cells in the grid and draws them with the tiles, row by row.
-void loadRecord(plat::Display& screen, const std::string& record, const TileSet& tiles,
-                FieldState& field);
+void loadRecord(plat::Display& screen, std::string record, const TileSet& tiles, FieldState& field);
 
 // Reads field `fieldNumber` and draws it in the play area.
 void loadField(plat::Machine& m, const std::string& searchPath, int fieldNumber,

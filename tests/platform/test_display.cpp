@@ -102,6 +102,34 @@ TEST(Display, CircleWithAspectIsAFlatEllipse) {
   g.circle(320, 240, 50, 2);
   EXPECT_EQ(g.readPoint(320, 190), 2);
   EXPECT_EQ(g.readPoint(370, 240), 2);
+  // An aspect above 1 makes the vertical radius the longer one; the given one stays horizontal.
+  g.circle(200, 200, 10, 3, 2.0);
+  EXPECT_EQ(g.readPoint(210, 200), 3);
+  EXPECT_EQ(g.readPoint(200, 220), 3);
+  EXPECT_EQ(g.readPoint(200, 180), 3);
+}
+
+TEST(Display, RealCoordinatesRoundHalvesToEven) {
+  Display d = graphics();
+  d.plotPoint(135.5, 10.5, 4);
+  d.plotPoint(136.5, 11.5, 5);
+  EXPECT_EQ(d.readPoint(136, 10), 4);
+  EXPECT_EQ(d.readPoint(136, 12), 5);
+  EXPECT_EQ(d.readPoint(137, 12), 0);
+}
+
+TEST(Display, ColoursOutsideTheModeAreRefused) {
+  Display d = graphics();
+  EXPECT_THROW(d.filledBox(0, 0, 9, 9, 16), plat::ServiceError);
+  EXPECT_THROW(d.line(0, 0, 9, 9, -1), plat::ServiceError);
+  EXPECT_THROW(d.box(0, 0, 9, 9, 99), plat::ServiceError);
+  EXPECT_THROW(d.circle(50, 50, 9, 300), plat::ServiceError);
+  EXPECT_THROW(d.floodFill(5, 5, 20, 15), plat::ServiceError);
+  EXPECT_EQ(countAttribute(d, 0), 640 * 480);
+  Display v;
+  v.setScreenMode(ScreenMode::Vga256);
+  v.filledBox(0, 0, 9, 9, 200);
+  EXPECT_EQ(v.readPoint(5, 5), 200);
 }
 
 TEST(Display, BlocksRoundTripInThePlanarLayout) {
