@@ -246,7 +246,7 @@ TEST_F(MenuData, MenuIdleTimeStartsTheDemoWithTheMenuDrawn) {
   EXPECT_EQ(m.screen.readPoint(480, 240), 12);
   EXPECT_EQ(m.screen.readPoint(155, 165), 12);
   EXPECT_EQ(m.screen.readPoint(155, 166), 15);  // x 155 and 154.5 (rounded to even: 154)
-  EXPECT_EQ(m.screen.readPoint(300, 240), 0);  // inside the frame nothing is filled
+  EXPECT_EQ(m.screen.readPoint(300, 240), 0);   // inside the frame nothing is filled
   // The picture once, at (211, 80), unfilled; the logo at (360, 187).
   EXPECT_EQ(m.screen.readPoint(211 + 4, 80 + 50), 15);
   EXPECT_EQ(m.screen.readPoint(211 + 8, 80 + 50), 0);
