@@ -138,6 +138,13 @@ TEST_F(DataFolder, AFolderThatIsNotThereReportsAllNine) {
       ("Essential file (" + nowhere + "help.txt) missing." + std::string(60, ' ')).substr(0, 60));
 }
 
+TEST_F(DataFolder, AFileThatCannotBeOpenedIsAnErrorNotAMissingFile) {
+  fs::remove(dir / "help.txt");
+  fs::create_directories(dir / "help.txt");
+  EXPECT_THROW(game::checkEssentialFiles(m, searchPath), plat::ServiceError);
+  EXPECT_TRUE(fs::is_directory(dir / "help.txt"));
+}
+
 // The error screen on its own: keys waiting are discarded, then Esc ends and other keys return.
 struct ErrorScreen : ::testing::Test {
   plat::Machine m{plat::makeHeadlessBackend()};

@@ -1,6 +1,7 @@
 #include "flow/start.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "flow/command_line.h"
@@ -32,15 +33,13 @@ bool checkEssentialFiles(plat::Machine& m, const std::string& searchPath) {
   bool allThere = true;
   for (const char* name : essentialFiles) {
     const std::string path = searchPath + name;
-    int64_t length = 0;
-    bool opened = true;
-    try {
-      length = shared::recordFileLength(m.files, path, plat::defaultRecordLength);
-    } catch (const plat::ServiceError&) {
-      // A folder that does not exist holds no files: reported like any missing file.
-      m.files.closeAll();
-      opened = false;
-    }
+    // A folder that does not exist holds no files: reported like any missing file. Any other
+    // failure to open is the platform's error, as before the error trap.
+    const std::filesystem::path folder = plat::hostPath(path).parent_path();
+    const bool folderThere = std::filesystem::is_directory(folder.empty() ? "." : folder);
+    const int64_t length =
+        folderThere ? shared::recordFileLength(m.files, path, plat::defaultRecordLength) : 0;
+    const bool opened = folderThere;
     if (length != 0) continue;
     // The test has just created the file, or it was there empty: neither is left behind.
     if (opened) m.files.remove(path);
