@@ -214,8 +214,17 @@ void Files::writeText(int ch, std::string_view text, bool lineEnd) {
   }
 }
 
+bool Files::isOpenFile(const fs::path& path) const {
+  std::error_code ec;
+  for (const auto& [ch, file] : open_) {
+    if (fs::equivalent(hostPath(file.name), path, ec)) return true;
+  }
+  return false;
+}
+
 void Files::remove(std::string_view name) {
   fs::path path = hostPath(name);
+  if (isOpenFile(path)) fail("delete", "file already open (" + std::string(name) + ")");
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) fail("delete", "file not found (" + std::string(name) + ")");
   if (!fs::remove(path, ec)) fail("delete", ec.message() + " (" + std::string(name) + ")");
@@ -223,6 +232,7 @@ void Files::remove(std::string_view name) {
 
 void Files::rename(std::string_view from, std::string_view to) {
   fs::path a = hostPath(from), b = hostPath(to);
+  if (isOpenFile(a)) fail("rename", "file already open (" + std::string(from) + ")");
   std::error_code ec;
   if (!fs::exists(a, ec)) fail("rename", "file not found (" + std::string(from) + ")");
   if (fs::exists(b, ec)) fail("rename", "file already exists (" + std::string(to) + ")");

@@ -58,6 +58,7 @@ class Files {
     bool writable = false;
   };
   OpenFile& channel(const char* service, int channel);
+  bool isOpenFile(const std::filesystem::path& path) const;
   void openOn(const char* service, int channel, std::string_view name, const char* fopenMode,
               int recordLength, bool writable, bool mustExist);
 

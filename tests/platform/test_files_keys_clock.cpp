@@ -78,6 +78,11 @@ TEST(Files, TextLinesAndCharacters) {
   std::ifstream in(dir.path / "w.txt", std::ios::binary);
   std::string all((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(all, "a\r\nb");
+  // An open file is neither deleted nor renamed.
+  files.openForReading(dir.dos("w.txt"), 3);
+  EXPECT_THROW(files.remove(dir.dos("w.txt")), plat::ServiceError);
+  EXPECT_THROW(files.rename(dir.dos("w.txt"), dir.dos("v.txt")), plat::ServiceError);
+  files.close(3);
   files.rename(dir.dos("w.txt"), dir.dos("v.txt"));
   files.remove(dir.dos("V.TXT"));
   EXPECT_FALSE(fs::exists(dir.path / "v.txt"));
