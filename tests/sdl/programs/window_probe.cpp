@@ -69,7 +69,14 @@ struct DisplayCloser {
 };
 using XDisplay = std::unique_ptr<Display, DisplayCloser>;
 
+// Windows come and go while the tree is walked (toolkits make short-lived helper windows): a
+// request about a window that is gone fails quietly instead of ending the probe.
+int ignoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
 XDisplay openDisplay() {
+  XSetErrorHandler(ignoreXErrors);
   XDisplay display(XOpenDisplay(nullptr));
   if (!display) std::fprintf(stderr, "cannot open the X display\n");
   return display;
