@@ -15,18 +15,8 @@ constexpr size_t lineLength = 78;
 constexpr int demoFields = 20;
 
 char scanCharacterOf(char letter) {
-  switch (std::tolower(static_cast<unsigned char>(letter))) {
-    case 'u':
-      return 'H';
-    case 'd':
-      return 'P';
-    case 'l':
-      return 'K';
-    case 'r':
-      return 'M';
-    default:
-      return 0;
-  }
+  shared::Direction direction;
+  return directionOfLetter(letter, direction) ? shared::scanOfDirection(direction) : 0;
 }
 
 }  // namespace
@@ -71,22 +61,7 @@ std::string playDemoKeys(LoadedField field, const std::string& keys) {
   int x = field.startX, y = field.startY, placed = 0;
   for (char ch : keys) {
     shared::Direction direction;
-    switch (std::toupper(static_cast<unsigned char>(ch))) {
-      case 'H':
-        direction = shared::Direction::up;
-        break;
-      case 'P':
-        direction = shared::Direction::down;
-        break;
-      case 'K':
-        direction = shared::Direction::left;
-        break;
-      case 'M':
-        direction = shared::Direction::right;
-        break;
-      default:
-        continue;
-    }
+    if (!shared::directionOfScan(ch, direction)) continue;
     const shared::MoveResult result = shared::applyMove(field.grid, x, y, placed, direction);
     if (result.kind == shared::MoveKind::push && placed == field.objectCount) return {};
   }

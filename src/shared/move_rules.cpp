@@ -93,4 +93,23 @@ MoveResult applyMove(Grid& grid, int& youX, int& youY, int& placed, Direction di
   return result;
 }
 
+namespace {
+constexpr char scanCharacters[] = {'H', 'P', 'K', 'M'};  // in the order of Direction
+}  // namespace
+
+bool directionOfScan(char scan, Direction& direction) {
+  const char upper = scan >= 'a' && scan <= 'z' ? char(scan - 'a' + 'A') : scan;
+  for (int d = 0; d < 4; ++d) {
+    if (scanCharacters[d] == upper) {
+      direction = Direction(d);
+      return true;
+    }
+  }
+  return false;
+}
+
+char scanOfDirection(Direction direction) {
+  return scanCharacters[int(direction)];
+}
+
 }  // namespace shared

@@ -36,6 +36,12 @@ CellPos cellOfPosition(int x, int y);
 
 enum class Direction { up, down, left, right };
 
+// The direction of a cursor key's scan character ("H", "P", "K", "M", either case); false for
+// any other character.
+bool directionOfScan(char scan, Direction& direction);
+// The scan character of a direction's cursor key.
+char scanOfDirection(Direction direction);
+
 enum class MoveKind { blocked, step, push };
 
 struct MoveResult {

@@ -1,6 +1,7 @@
 // Steps and pushes of the You on the field grid.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -159,3 +160,22 @@ TEST(MoveRules, CellOfPosition) {
 }
 
 }  // namespace
+
+TEST(MoveRules, ScanCharactersOfTheCursorKeys) {
+  const struct {
+    char scan;
+    bool known;
+    shared::Direction direction;
+  } cases[] = {{'H', true, shared::Direction::up},    {'P', true, shared::Direction::down},
+               {'k', true, shared::Direction::left},  {'M', true, shared::Direction::right},
+               {'m', true, shared::Direction::right}, {'X', false, shared::Direction::up},
+               {'\r', false, shared::Direction::up}};
+  for (const auto& c : cases) {
+    shared::Direction d = shared::Direction::up;
+    EXPECT_EQ(shared::directionOfScan(c.scan, d), c.known) << c.scan;
+    if (c.known) {
+      EXPECT_EQ(d, c.direction) << c.scan;
+      EXPECT_EQ(shared::scanOfDirection(d), char(std::toupper(c.scan)));
+    }
+  }
+}

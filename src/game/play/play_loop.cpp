@@ -66,25 +66,6 @@ void startOfPlay(plat::Machine& m, KretState& s) {
   }
 }
 
-bool cursorDirection(char key, shared::Direction& direction) {
-  switch (key) {
-    case 'H':
-      direction = shared::Direction::up;
-      return true;
-    case 'P':
-      direction = shared::Direction::down;
-      return true;
-    case 'K':
-      direction = shared::Direction::left;
-      return true;
-    case 'M':
-      direction = shared::Direction::right;
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Letters typed towards the cheat key sequence. Returns true when the cheat dialog asks to end
 // play.
 bool typedKeyCheck(plat::Machine& m, KretState& s, char key, size_t keyLength) {
@@ -163,7 +144,7 @@ PlayEnd playField(plat::Machine& m, KretState& s) {
     }
 
     shared::Direction direction;
-    if (keyLength == 2 && cursorDirection(key, direction)) {
+    if (keyLength == 2 && shared::directionOfScan(key, direction)) {
       const shared::MoveResult result =
           shared::applyMove(s.field.grid, s.youX, s.youY, s.placed, direction);
       if (result.kind != shared::MoveKind::blocked) {
