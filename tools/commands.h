@@ -16,6 +16,8 @@ int makeDemo(const Args& args);
 int checkContent(const Args& args);
 // Random levels by backwards play, raw material for the level source (developer step).
 int generateLevels(const Args& args);
+// Starting positions for drawn rooms by random backward walks, proven by the solver.
+int walkLevels(const Args& args);
 // Figures per level for judging and ordering the set (developer step).
 int rateLevels(const Args& args);
 // Images and scroll texts.

@@ -67,10 +67,16 @@ char letterOf(shared::Direction direction, bool push);
 // the field with its last move, else what went wrong.
 std::string replaySolution(LoadedField field, const std::string& solution);
 
-// Naive play: the share of `trials` random orders of the objects in which pushing each object in
-// turn (objects already on a destination are left) by the fewest moves onto some free
-// destination, the others standing still, solves the field.
-double naivePlayShare(const LoadedField& field, int trials);
+// Naive play over `trials` random orders of the objects: each object in turn (objects already on
+// a destination are left) is pushed by the fewest moves onto some free destination, the others
+// standing still; an object that cannot get to one is passed over, and passes over the order go
+// on while any object gets home. `placed` is the mean share of objects on destinations when
+// naive play is stuck or done, `solved` the share of orders that solve the field.
+struct NaivePlay {
+  double placed = 0;
+  double solved = 0;
+};
+NaivePlay naivePlay(const LoadedField& field, int trials);
 
 // True when the argument list asks for help.
 bool wantsHelp(const std::vector<std::string>& args);

@@ -1,8 +1,9 @@
 // rate-levels: figures per field for judging and ordering the set: size, objects, floor cells,
 // the share of the floor that the stored solution uses, its pushes and moves, how far its pushes
-// exceed the plain distances of objects to destinations, how often naive play solves the field,
-// and what the solver needs for it.
+// exceed the plain distances of objects to destinations, how far naive play gets, what the solver
+// needs for it, and a difficulty made of these that orders the set.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <random>
@@ -81,49 +82,82 @@ bool pushHome(const Board& board, std::vector<int>& boxes, size_t which, int& pl
 
 }  // namespace
 
-double naivePlayShare(const LoadedField& field, int trials) {
+NaivePlay naivePlay(const LoadedField& field, int trials) {
   const Board board = boardOf(field);
   std::mt19937 random(1995);
   std::vector<uint32_t> seen(size_t(cells) * cells, 0);
   uint32_t stamp = 0;
-  int solved = 0;
+  NaivePlay out;
+  if (board.boxes.empty() || trials <= 0) return out;
   for (int t = 0; t < trials; ++t) {
     std::vector<int> boxes = board.boxes;
     std::vector<size_t> order(boxes.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::shuffle(order.begin(), order.end(), random);
     int player = board.player;
-    bool ok = true;
-    for (size_t which : order) {
-      if (board.goal[size_t(boxes[which])]) continue;
-      if (!pushHome(board, boxes, which, player, seen, stamp)) {
-        ok = false;
-        break;
+    // Passes over the order until one places nothing: an object that cannot get home now may
+    // get there once others have moved.
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (size_t which : order) {
+        if (board.goal[size_t(boxes[which])]) continue;
+        moved = pushHome(board, boxes, which, player, seen, stamp) || moved;
       }
     }
-    solved += ok;
+    size_t placed = 0;
+    for (int b : boxes) placed += board.goal[size_t(b)];
+    out.placed += double(placed) / double(boxes.size());
+    out.solved += placed == boxes.size();
   }
-  return double(solved) / trials;
+  out.placed /= trials;
+  out.solved /= trials;
+  return out;
+}
+
+// The difficulty a player meets, for ordering the set: solver effort, length, how little naive
+// play gets done, how far the pushes exceed the plain distances, and the number of objects.
+double difficulty(long states, int pushes, double naivePlaced, double excess, size_t objects) {
+  return 2 * std::log10(1.0 + double(states)) + pushes / 8.0 + 6 * (1 - naivePlaced) +
+         4 * std::min(excess - 1, 1.0) + double(objects) / 2;
 }
 
 int rateLevels(const Args& args) {
-  if (wantsHelp(args) || args.empty() || args.size() > 2) {
+  std::string source, orderOut;
+  bool solver = true, usage = wantsHelp(args);
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--no-solver") {
+      solver = false;
+    } else if (args[i] == "--order" && i + 1 < args.size()) {
+      orderOut = args[++i];
+    } else if (source.empty()) {
+      source = args[i];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage || source.empty() || (!solver && !orderOut.empty())) {
     std::fprintf(wantsHelp(args) ? stdout : stderr,
-                 "Usage: kretdata rate-levels SOURCE.txt [--no-solver]\n\n"
+                 "Usage: kretdata rate-levels SOURCE.txt [--no-solver] [--order OUT.txt]\n\n"
                  "Prints a table with a row per level: size of the used area, objects, floor\n"
                  "cells, the share of the floor the stored solution enters (You or object),\n"
                  "pushes and moves of the stored solution, pushes over the plain distance (the\n"
-                 "cheapest assignment of objects to destinations, each pushed alone), the share\n"
-                 "of 200 random orders in which naive play solves the field (each object in turn\n"
-                 "pushed by the fewest moves to a free destination), and the solver's states and\n"
-                 "seconds (not with --no-solver).\n");
+                 "cheapest assignment of objects to destinations, each pushed alone), naive play\n"
+                 "over 200 random orders (each object in turn pushed by the fewest moves to a\n"
+                 "free destination, passes repeated while any gets home): the mean share of\n"
+                 "objects it places and the share of orders it solves, the solver's states and\n"
+                 "seconds (not with --no-solver), and the difficulty\n"
+                 "  2 log10(1 + states) + pushes / 8 + 6 (1 - placed) + 4 min(excess - 1, 1)\n"
+                 "  + objects / 2.\n"
+                 "--order OUT.txt writes the source with its levels sorted by difficulty, the\n"
+                 "first level kept first.\n");
     return wantsHelp(args) ? 0 : 2;
   }
-  const bool solver = !(args.size() == 2 && args[1] == "--no-solver");
-  const std::vector<Level> levels = readLevelFile(args[0]);
+  const std::vector<Level> levels = readLevelFile(source);
+  std::vector<double> rating(levels.size(), 0.0);
   std::printf(
-      "| # | title | size | objects | floor | used | pushes | moves | excess | naive | "
-      "nodes | seconds |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "| # | title | size | objects | floor | used | pushes | moves | excess | naive placed | "
+      "naive solves | nodes | seconds | difficulty |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (size_t i = 0; i < levels.size(); ++i) {
     const Level& level = levels[i];
     std::string reason;
@@ -157,21 +191,55 @@ int rateLevels(const Args& args) {
       }
     }
     const int plain = pushLowerBound(field.grid);
-    std::string nodes = "-", seconds = "-";
+    const double excess = plain > 0 ? double(pushes) / plain : 1.0;
+    const NaivePlay naive = naivePlay(field, 200);
+    std::string nodes = "-", seconds = "-", rated = "-";
     if (solver) {
       const SolverResult r = solveBest(field.grid, field.startX, field.startY, SolverLimits{});
       nodes = r.status == SolverStatus::solved ? std::to_string(r.nodes) : "not solved";
       char text[32];
       std::snprintf(text, sizeof text, "%.2f", r.seconds);
       seconds = text;
+      rating[i] = difficulty(r.status == SolverStatus::solved ? r.nodes : 10'000'000, pushes,
+                             naive.placed, excess, board.boxes.size());
+      std::snprintf(text, sizeof text, "%.1f", rating[i]);
+      rated = text;
     }
     std::printf(
-        "| %zu | %s | %zux%zu | %zu | %d | %.0f %% | %d | %zu | %.2f | %.0f %% | %s | %s |\n",
+        "| %zu | %s | %zux%zu | %zu | %d | %.0f %% | %d | %zu | %.2f | %.0f %% | %.0f %% | %s | "
+        "%s | %s |\n",
         i + 1, level.title.c_str(), columns, level.rows.size(), board.boxes.size(), floor,
-        100.0 * double(used.size()) / floor, pushes, level.solution.size(),
-        plain > 0 ? double(pushes) / plain : 0.0, 100 * naivePlayShare(field, 200), nodes.c_str(),
-        seconds.c_str());
+        100.0 * double(used.size()) / floor, pushes, level.solution.size(), excess,
+        100 * naive.placed, 100 * naive.solved, nodes.c_str(), seconds.c_str(), rated.c_str());
     std::fflush(stdout);
+  }
+  if (!orderOut.empty() && !levels.empty()) {
+    // Each level's lines as they stand, from its map to its last line; the lines before the first
+    // map (the file's comments) stay in front.
+    std::vector<std::string> lines;
+    {
+      const std::string text = readFile(source);
+      size_t at = 0;
+      while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+      }
+    }
+    std::string out;
+    for (int l = 0; l + 1 < levels[0].firstLine; ++l) out += lines[size_t(l)] + "\n";
+    while (out.size() >= 2 && out[out.size() - 2] == '\n') out.pop_back();
+    std::vector<size_t> order(levels.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin() + 1, order.end(),
+                     [&](size_t a, size_t b) { return rating[a] < rating[b]; });
+    for (size_t i : order) {
+      out += "\n";
+      int last = levels[i].lastLine;
+      while (last > levels[i].firstLine && lines[size_t(last - 1)].empty()) --last;
+      for (int l = levels[i].firstLine; l <= last; ++l) out += lines[size_t(l - 1)] + "\n";
+    }
+    writeFile(orderOut, out);
   }
   return 0;
 }

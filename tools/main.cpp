@@ -19,6 +19,7 @@ const Command commands[] = {
     {"export-levels", tools::exportLevels, "field file -> Sokoban text levels"},
     {"solve", tools::solve, "find a solution for fields"},
     {"generate-levels", tools::generateLevels, "random levels by backwards play, for curating"},
+    {"walk-levels", tools::walkLevels, "positions for drawn rooms by random backward walks"},
     {"rate-levels", tools::rateLevels, "figures per level: floor used, naive play, solver"},
     {"make-demo", tools::makeDemo, "demo file from the stored solutions"},
     {"check-content", tools::checkContent, "check the data files against their sources"},

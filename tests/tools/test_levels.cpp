@@ -251,13 +251,27 @@ TEST(Solver, BoundAssignsEachObjectItsOwnDestination) {
   }
 }
 
-TEST(RateLevels, NaivePlaySolvesOnlyFieldsWithoutAnIdea) {
-  // Open room: any order works. Back room: the near object must first go to the far destination,
-  // or it blocks the way of the other; pushing each to its nearest free destination never works.
-  const tools::LoadedField open = fieldOf("#######\n#.$ $.#\n#  @  #\n#######\n");
-  EXPECT_EQ(tools::naivePlayShare(open, 50), 1.0);
-  const tools::LoadedField back = fieldOf(" #####\n##   ##\n# $ $@#\n# .####\n#  #\n# .#\n####\n");
-  EXPECT_EQ(tools::naivePlayShare(back, 50), 0.0);
+TEST(RateLevels, NaivePlayIsGradedByTheObjectsItGetsHome) {
+  struct Case {
+    const char* map;
+    double placed, solved;
+  };
+  const Case cases[] = {
+      // Open room: any order works.
+      {"#######\n#.$ $.#\n#  @  #\n#######\n", 1.0, 1.0},
+      // Back room: the near object must first go to the far destination, or it blocks the way
+      // of the other; pushing each to its nearest free destination never places one.
+      {" #####\n##   ##\n# $ $@#\n# .####\n#  #\n# .#\n####\n", 0.0, 0.0},
+      // Pantry: whichever object goes first takes the destination the other needs, so naive
+      // play always gets exactly one of two home.
+      {" ######\n #. . #\n##  ###\n#    ###\n#    $@#\n#  $####\n#   #\n#####\n", 0.5, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    const tools::NaivePlay naive = tools::naivePlay(fieldOf(c.map), 50);
+    EXPECT_DOUBLE_EQ(naive.placed, c.placed);
+    EXPECT_DOUBLE_EQ(naive.solved, c.solved);
+  }
 }
 
 TEST(Demo, RecordingsAreFoundAsTheGameSearchesThem) {

@@ -1,0 +1,488 @@
+// walk-levels: starting positions for drawn rooms, made by many random walks backwards from the
+// solved position. Each walk puts the objects on their destinations and the You somewhere, then
+// pulls objects at random (keeping on with the same object and direction now and then, and
+// preferring positions the walk has not had yet). Every position of a walk with no object on a
+// destination is scored by the cheapest assignment of objects to destinations; the best of each
+// walk joins a pool, and the best of the pool are handed to the solver, which proves them and
+// gives their fewest pushes. What comes out per room are the proven positions with the most
+// pushes, searches that need many states, pushes well over the plain distances, little success
+// for naive play and most of the floor used. Backward walks scale to rooms with a dozen objects,
+// where a breadth-first search over pulls runs out of states long before it gets far.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "commands.h"
+#include "levels.h"
+#include "solver.h"
+
+namespace tools {
+
+namespace {
+
+// A drawn room with a wall border of one cell around its map.
+struct Room {
+  int width = 0, height = 0;
+  std::vector<bool> wall, goal;
+  std::vector<int> goals;
+  int floorCells = 0;
+  int steps[4] = {0, 0, 0, 0};
+  std::vector<std::string> shape;  // the map's walls as drawn, for writing positions out
+};
+
+Room roomOf(const Level& level) {
+  Room room;
+  room.height = static_cast<int>(level.rows.size()) + 2;
+  for (const std::string& row : level.rows) {
+    room.width = std::max(room.width, static_cast<int>(row.size()) + 2);
+  }
+  const int n = room.width * room.height;
+  room.steps[0] = -room.width, room.steps[1] = room.width, room.steps[2] = -1, room.steps[3] = 1;
+  std::vector<bool> open(size_t(n), false);
+  for (size_t r = 0; r < level.rows.size(); ++r) {
+    const std::string& row = level.rows[r];
+    for (size_t c = 0; c < row.size(); ++c) {
+      const int i = int(r + 1) * room.width + int(c + 1);
+      open[size_t(i)] = row[c] != '#';
+      if (row[c] == '.' || row[c] == '*' || row[c] == '+') room.goals.push_back(i);
+    }
+  }
+  if (room.goals.empty()) throw std::runtime_error(level.title + ": no destinations");
+  // The room is the floor connected to the destinations.
+  room.wall.assign(size_t(n), true);
+  room.goal.assign(size_t(n), false);
+  std::vector<int> todo = room.goals;
+  for (int g : room.goals) room.wall[size_t(g)] = false, room.goal[size_t(g)] = true;
+  while (!todo.empty()) {
+    const int at = todo.back();
+    todo.pop_back();
+    for (int d : room.steps) {
+      const int j = at + d;
+      if (open[size_t(j)] && room.wall[size_t(j)]) {
+        room.wall[size_t(j)] = false;
+        todo.push_back(j);
+      }
+    }
+  }
+  for (int i = 0; i < n; ++i) room.floorCells += !room.wall[size_t(i)];
+  room.shape = level.rows;
+  return room;
+}
+
+// Pulls needed to bring an object from each cell to each destination, with no other object in
+// the way and the You's access ignored: a cheap stand-in for the true distances while walking.
+std::vector<std::vector<int>> pullDistances(const Room& room) {
+  const int n = room.width * room.height;
+  std::vector<std::vector<int>> out;
+  for (int g : room.goals) {
+    std::vector<int> dist(size_t(n), 1 << 20);
+    std::vector<int> queue{g};
+    dist[size_t(g)] = 0;
+    for (size_t at = 0; at < queue.size(); ++at) {
+      const int x = queue[at];
+      for (int d : room.steps) {
+        const int p = x + d, q = p + d;
+        if (q < 0 || q >= n || room.wall[size_t(p)] || room.wall[size_t(q)]) continue;
+        if (dist[size_t(p)] <= dist[size_t(x)] + 1) continue;
+        dist[size_t(p)] = dist[size_t(x)] + 1;
+        queue.push_back(p);
+      }
+    }
+    out.push_back(std::move(dist));
+  }
+  return out;
+}
+
+// Cheapest assignment of objects to destinations (Hungarian method) over cost[object][goal].
+int assignmentCost(const std::vector<int>& boxes, const std::vector<std::vector<int>>& toGoal) {
+  const int n = static_cast<int>(boxes.size());
+  const int inf = 1 << 28;
+  std::vector<int> u(size_t(n) + 1, 0), v(size_t(n) + 1, 0), p(size_t(n) + 1, 0),
+      way(size_t(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    p[0] = i;
+    int j0 = 0;
+    std::vector<int> minv(size_t(n) + 1, inf);
+    std::vector<bool> used(size_t(n) + 1, false);
+    do {
+      used[size_t(j0)] = true;
+      const int i0 = p[size_t(j0)];
+      int delta = inf, j1 = 0;
+      for (int j = 1; j <= n; ++j) {
+        if (used[size_t(j)]) continue;
+        const int cost = std::min(toGoal[size_t(j - 1)][size_t(boxes[size_t(i0 - 1)])], 1 << 20);
+        const int cur = cost - u[size_t(i0)] - v[size_t(j)];
+        if (cur < minv[size_t(j)]) minv[size_t(j)] = cur, way[size_t(j)] = j0;
+        if (minv[size_t(j)] < delta) delta = minv[size_t(j)], j1 = j;
+      }
+      for (int j = 0; j <= n; ++j) {
+        if (used[size_t(j)]) {
+          u[size_t(p[size_t(j)])] += delta;
+          v[size_t(j)] -= delta;
+        } else {
+          minv[size_t(j)] -= delta;
+        }
+      }
+      j0 = j1;
+    } while (p[size_t(j0)] != 0);
+    do {
+      const int j1 = way[size_t(j0)];
+      p[size_t(j0)] = p[size_t(j1)];
+      j0 = j1;
+    } while (j0 != 0);
+  }
+  return -v[0];
+}
+
+struct Position {
+  std::vector<int> boxes;  // sorted
+  int player = 0;
+  int bound = 0;
+  int onGoals = 0;
+  uint64_t key = 0;
+};
+
+class Walker {
+ public:
+  Walker(const Room& room, std::mt19937_64& random)
+      : room_(room), random_(random), toGoal_(pullDistances(room)) {
+    const size_t n = size_t(room.width * room.height);
+    zobrist_.resize(n);
+    for (uint64_t& z : zobrist_) z = random_();
+    boxAt_.assign(n, false);
+    seen_.assign(n, 0);
+    nearest_.assign(n, 1 << 20);
+    for (const std::vector<int>& dist : toGoal_) {
+      for (size_t i = 0; i < n; ++i) nearest_[i] = std::min(nearest_[i], dist[i]);
+    }
+  }
+
+  // Cells off the destinations that an object can be pulled to: where the objects can start.
+  int liveCells() const {
+    int live = 0;
+    for (size_t i = 0; i < nearest_.size(); ++i) {
+      live += !room_.goal[i] && !room_.wall[i] && nearest_[i] < (1 << 20);
+    }
+    return live;
+  }
+
+  // One walk of up to `length` pulls from `from` (the solved position when it has no objects);
+  // returns the walk's best position (bound 0 when it had none). `seed` gets the position of the
+  // walk with the fewest objects on destinations and, among those, the highest bound: where a
+  // later walk may go on from.
+  Position walk(int length, const Position& from, Position& seed) {
+    seed = Position{};
+    seed.onGoals = 1 << 20;
+    std::vector<int> boxes = from.boxes.empty() ? room_.goals : from.boxes;
+    std::fill(boxAt_.begin(), boxAt_.end(), false);
+    for (int b : boxes) boxAt_[size_t(b)] = true;
+    Position best;
+    int player = from.player;
+    if (from.boxes.empty()) {
+      std::vector<int> floor;
+      for (int i = 0; i < room_.width * room_.height; ++i) {
+        if (!room_.wall[size_t(i)] && !room_.goal[size_t(i)]) floor.push_back(i);
+      }
+      if (floor.empty()) return best;
+      player = floor[random_() % floor.size()];
+    }
+    uint64_t key = 0;
+    for (int b : boxes) key ^= zobrist_[size_t(b)];
+    std::unordered_set<uint64_t> visited{key};
+    int lastBox = -1, lastDir = -1;
+    struct Pull {
+      int box, dir;
+      uint64_t key;
+      double weight;
+    };
+    std::vector<Pull> pulls;
+    struct Step {
+      std::vector<int> boxes;
+      int player;
+      uint64_t key;
+    };
+    std::vector<Step> history;
+    for (int step = 0; step < length; ++step) {
+      reach(player);
+      pulls.clear();
+      double total = 0;
+      int keepOn = -1;
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        for (int dir = 0; dir < 4; ++dir) {
+          const int b = boxes[i], d = room_.steps[dir], p = b + d, q = p + d;
+          if (seen_[size_t(p)] != stamp_ || room_.wall[size_t(q)] || boxAt_[size_t(q)]) continue;
+          const uint64_t next = key ^ zobrist_[size_t(b)] ^ zobrist_[size_t(p)];
+          // Favour pulls that take an object off a destination or farther from all of them,
+          // and positions this walk has not had.
+          double weight = 1;
+          if (room_.goal[size_t(b)]) weight *= 12;
+          if (room_.goal[size_t(p)]) weight *= 0.04;
+          const int gain = nearest_[size_t(p)] - nearest_[size_t(b)];
+          weight *= gain > 0 ? 2.5 : gain < 0 ? 0.6 : 1;
+          if (visited.count(next)) weight *= 0.1;
+          if (int(i) == lastBox && dir == lastDir) keepOn = int(pulls.size());
+          pulls.push_back({int(i), dir, next, weight});
+          total += weight;
+        }
+      }
+      if (pulls.empty()) {
+        // A dead end (the You shut in where it cannot pull): back a few pulls and on.
+        if (history.empty()) break;
+        const size_t back = std::min(history.size(), size_t(1 + random_() % 6));
+        const Step to = history[history.size() - back];
+        history.resize(history.size() - back);
+        for (int b : boxes) boxAt_[size_t(b)] = false;
+        boxes = to.boxes;
+        for (int b : boxes) boxAt_[size_t(b)] = true;
+        player = to.player;
+        key = to.key;
+        lastBox = lastDir = -1;
+        continue;
+      }
+      history.push_back({boxes, player, key});
+      size_t pick = 0;
+      if (keepOn >= 0 && random_() % 100 < 45) {
+        pick = size_t(keepOn);
+      } else {
+        double at = std::uniform_real_distribution<double>(0, total)(random_);
+        while (pick + 1 < pulls.size() && at >= pulls[pick].weight) at -= pulls[pick++].weight;
+      }
+      const Pull& pull = pulls[pick];
+      const int d = room_.steps[pull.dir];
+      boxAt_[size_t(boxes[size_t(pull.box)])] = false;
+      boxes[size_t(pull.box)] += d;
+      boxAt_[size_t(boxes[size_t(pull.box)])] = true;
+      player = boxes[size_t(pull.box)] + d;
+      key = pull.key;
+      visited.insert(key);
+      lastBox = pull.box, lastDir = pull.dir;
+      int onGoals = 0;
+      for (int b : boxes) onGoals += room_.goal[size_t(b)];
+      const int bound = assignmentCost(boxes, toGoal_);
+      if (onGoals < seed.onGoals || (onGoals == seed.onGoals && bound > seed.bound)) {
+        seed.boxes = boxes;
+        seed.player = player;
+        seed.bound = bound;
+        seed.onGoals = onGoals;
+        seed.key = key;
+      }
+      if (onGoals > 0 || bound < best.bound) continue;
+      // The You must have a cell off the destinations (the field file has no You on one).
+      int start = player;
+      if (room_.goal[size_t(start)]) {
+        reach(player);
+        start = -1;
+        for (int i = 0; i < room_.width * room_.height && start < 0; ++i) {
+          if (seen_[size_t(i)] == stamp_ && !room_.goal[size_t(i)]) start = i;
+        }
+        if (start < 0) continue;
+      }
+      best.boxes = boxes;
+      std::sort(best.boxes.begin(), best.boxes.end());
+      best.player = start;
+      best.bound = bound;
+      best.key = key;
+    }
+    return best;
+  }
+
+ private:
+  void reach(int from) {
+    ++stamp_;
+    queue_.assign(1, from);
+    seen_[size_t(from)] = stamp_;
+    for (size_t at = 0; at < queue_.size(); ++at) {
+      for (int d : room_.steps) {
+        const int j = queue_[at] + d;
+        if (room_.wall[size_t(j)] || boxAt_[size_t(j)] || seen_[size_t(j)] == stamp_) continue;
+        seen_[size_t(j)] = stamp_;
+        queue_.push_back(j);
+      }
+    }
+  }
+
+  const Room& room_;
+  std::mt19937_64& random_;
+  std::vector<std::vector<int>> toGoal_;
+  std::vector<int> nearest_;  // pulls from each cell to the nearest destination
+  std::vector<uint64_t> zobrist_;
+  std::vector<bool> boxAt_;
+  std::vector<uint32_t> seen_;
+  uint32_t stamp_ = 0;
+  std::vector<int> queue_;
+};
+
+Level levelOf(const Room& room, const Position& position, const std::string& title) {
+  Level level;
+  level.title = title;
+  for (size_t r = 0; r < room.shape.size(); ++r) {
+    std::string row = room.shape[r];
+    for (size_t c = 0; c < row.size(); ++c) {
+      const int i = int(r + 1) * room.width + int(c + 1);
+      if (room.wall[size_t(i)]) {
+        if (row[c] != '#') row[c] = ' ';
+        continue;
+      }
+      row[c] = room.goal[size_t(i)] ? '.' : ' ';
+      if (std::binary_search(position.boxes.begin(), position.boxes.end(), i)) row[c] = '$';
+      if (i == position.player) row[c] = '@';
+    }
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    level.rows.push_back(row);
+  }
+  return level;
+}
+
+// Share of the room's floor that a solution enters with the You or an object.
+double floorUsed(const Room& room, const Position& position, const std::string& solution) {
+  std::vector<bool> box(size_t(room.width * room.height), false);
+  std::set<int> used(position.boxes.begin(), position.boxes.end());
+  for (int b : position.boxes) box[size_t(b)] = true;
+  int you = position.player;
+  used.insert(you);
+  for (char ch : solution) {
+    const char lower = char(ch | 0x20);
+    const int d = lower == 'u' ? -room.width : lower == 'd' ? room.width : lower == 'l' ? -1 : 1;
+    you += d;
+    if (box[size_t(you)]) {
+      box[size_t(you)] = false;
+      box[size_t(you + d)] = true;
+      used.insert(you + d);
+    }
+    used.insert(you);
+  }
+  return double(used.size()) / room.floorCells;
+}
+
+int intArg(const Args& args, const std::string& name, int fallback) {
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == name) return std::stoi(args[i + 1]);
+  }
+  return fallback;
+}
+
+struct Found {
+  Level level;
+  double score = 0;
+  std::string figures;
+};
+
+}  // namespace
+
+int walkLevels(const Args& args) {
+  if (wantsHelp(args) || args.size() < 2) {
+    std::fprintf(
+        wantsHelp(args) ? stdout : stderr,
+        "Usage: kretdata walk-levels ROOMS.txt OUT.txt [--walks N] [--solve M] [--count K]\n"
+        "       [--seconds S] [--seed X] [--room R]\n\n"
+        "For each room of ROOMS.txt (walls and destinations; objects and You are ignored), N\n"
+        "random walks backwards from the solved position (default 3000), each pulling objects\n"
+        "for 2 to 14 pulls per object. The best position of each walk (every object off its\n"
+        "destination, scored by the cheapest assignment to destinations) joins a pool; the M\n"
+        "best of the pool (default 30) are solved, each within S seconds (default 8), and the\n"
+        "K that score best (default 3) are written with their figures and solution. Score:\n"
+        "pushes + 10 log10(1 + states) + 20 (1 - naive placed share) + 15 min(excess - 1, 1),\n"
+        "less 2 per point of floor use under 85 %%. --room R: only the R-th room (1-based).\n");
+    return wantsHelp(args) ? 0 : 2;
+  }
+  const int walks = intArg(args, "--walks", 3000), toSolve = intArg(args, "--solve", 30);
+  const int count = intArg(args, "--count", 3), only = intArg(args, "--room", 0);
+  const double seconds = intArg(args, "--seconds", 8);
+  std::mt19937_64 random(uint64_t(intArg(args, "--seed", 1)));
+  const std::vector<Level> rooms = readLevelFile(args[0]);
+  std::string out;
+  for (size_t n = 0; n < rooms.size(); ++n) {
+    if (only > 0 && int(n) + 1 != only) continue;
+    const Room room = roomOf(rooms[n]);
+    const int objects = static_cast<int>(room.goals.size());
+    Walker walker(room, random);
+    std::vector<Position> pool;
+    std::unordered_set<uint64_t> pooled;
+    // A quarter of the walks start from the solved position, the rest go on from one of the
+    // best positions found so far (fewest objects on destinations, then highest bound).
+    std::vector<Position> seeds;
+    std::unordered_set<uint64_t> seeded;
+    const auto better = [](const Position& a, const Position& b) {
+      return a.onGoals != b.onGoals ? a.onGoals < b.onGoals : a.bound > b.bound;
+    };
+    for (int w = 0; w < walks; ++w) {
+      const int length = objects * (2 + int(random() % 13));
+      Position from, seed;
+      if (w >= walks / 4 && !seeds.empty()) from = seeds[random() % seeds.size()];
+      Position p = walker.walk(from.boxes.empty() ? length : length / 2, from, seed);
+      if (!seed.boxes.empty() && seeded.insert(seed.key).second) {
+        seeds.push_back(std::move(seed));
+        std::sort(seeds.begin(), seeds.end(), better);
+        if (seeds.size() > 40) seeds.resize(40);
+      }
+      if (p.bound == 0 || !pooled.insert(p.key).second) continue;
+      pool.push_back(std::move(p));
+    }
+    std::sort(pool.begin(), pool.end(),
+              [](const Position& a, const Position& b) { return a.bound > b.bound; });
+    std::fprintf(stderr, "%s: %d objects, %d floor, %d live cells off the destinations, %zu "
+                 "positions, bounds %d..%d\n",
+                 rooms[n].title.c_str(), objects, room.floorCells, walker.liveCells(), pool.size(),
+                 pool.empty() ? 0 : pool.back().bound, pool.empty() ? 0 : pool.front().bound);
+    // Solve the best by bound, and some from further down for variety.
+    std::vector<size_t> chosen;
+    for (size_t i = 0; i < pool.size() && int(chosen.size()) < toSolve; ++i) {
+      if (int(i) < toSolve * 2 / 3 || random() % 4 == 0) chosen.push_back(i);
+    }
+    std::vector<Found> found;
+    for (size_t i : chosen) {
+      const Position& p = pool[i];
+      Level level = levelOf(room, p, rooms[n].title);
+      std::string reason;
+      const Record record = recordOfLevel(level, reason);
+      if (record.empty()) {
+        std::fprintf(stderr, "  bound %d: refused: %s\n", p.bound, reason.c_str());
+        continue;
+      }
+      const LoadedField field = loadRecord(record);
+      SolverLimits limits;
+      limits.maxSeconds = seconds;
+      const SolverResult r = solveBest(field.grid, field.startX, field.startY, limits);
+      if (r.status != SolverStatus::solved) {
+        std::fprintf(stderr, "  bound %d: %s after %.1f s\n", p.bound,
+                     r.status == SolverStatus::gaveUp ? "gave up" : "unsolvable", r.seconds);
+        continue;
+      }
+      const int plain = pushLowerBound(field.grid);
+      const double excess = plain > 0 ? double(r.pushes) / plain : 1.0;
+      const double used = floorUsed(room, p, r.solution);
+      const NaivePlay naive = naivePlay(field, 100);
+      double score = r.pushes + 10 * std::log10(1.0 + double(r.nodes)) +
+                     20 * (1 - naive.placed) + 15 * std::min(excess - 1, 1.0);
+      if (used < 0.85) score -= 200 * (0.85 - used);
+      char figures[200];
+      std::snprintf(figures, sizeof figures,
+                    "; score %.1f: pushes %d, moves %d, states %ld, %.2f s, excess %.2f, naive "
+                    "placed %.0f %%, floor used %.0f %%%s",
+                    score, r.pushes, r.moves, r.nodes, r.seconds, excess, 100 * naive.placed,
+                    100 * used, r.weight > 1 ? ", weighted search" : "");
+      std::fprintf(stderr, "  bound %d: %s\n", p.bound, figures + 2);
+      level.solution = r.solution;
+      found.push_back({std::move(level), score, figures});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.score > b.score; });
+    for (size_t k = 0; k < found.size() && int(k) < count; ++k) {
+      out += "\n";
+      for (const std::string& row : found[k].level.rows) out += row + "\n";
+      out += "Title: " + found[k].level.title + "\n" + found[k].figures + "\n";
+      out += "Solution: " + found[k].level.solution + "\n";
+    }
+  }
+  writeFile(args[1], out);
+  return 0;
+}
+
+}  // namespace tools
