@@ -427,7 +427,8 @@ int walkLevels(const Args& args) {
     }
     std::sort(pool.begin(), pool.end(),
               [](const Position& a, const Position& b) { return a.bound > b.bound; });
-    std::fprintf(stderr, "%s: %d objects, %d floor, %d live cells off the destinations, %zu "
+    std::fprintf(stderr,
+                 "%s: %d objects, %d floor, %d live cells off the destinations, %zu "
                  "positions, bounds %d..%d\n",
                  rooms[n].title.c_str(), objects, room.floorCells, walker.liveCells(), pool.size(),
                  pool.empty() ? 0 : pool.back().bound, pool.empty() ? 0 : pool.front().bound);
@@ -459,8 +460,8 @@ int walkLevels(const Args& args) {
       const double excess = plain > 0 ? double(r.pushes) / plain : 1.0;
       const double used = floorUsed(room, p, r.solution);
       const NaivePlay naive = naivePlay(field, 100);
-      double score = r.pushes + 10 * std::log10(1.0 + double(r.nodes)) +
-                     20 * (1 - naive.placed) + 15 * std::min(excess - 1, 1.0);
+      double score = r.pushes + 10 * std::log10(1.0 + double(r.nodes)) + 20 * (1 - naive.placed) +
+                     15 * std::min(excess - 1, 1.0);
       if (used < 0.85) score -= 200 * (0.85 - used);
       char figures[200];
       std::snprintf(figures, sizeof figures,
