@@ -381,7 +381,7 @@ int walkLevels(const Args& args) {
     std::fprintf(
         wantsHelp(args) ? stdout : stderr,
         "Usage: kretdata walk-levels ROOMS.txt OUT.txt [--walks N] [--solve M] [--count K]\n"
-        "       [--seconds S] [--seed X] [--room R]\n\n"
+        "       [--seconds S] [--seed X] [--room R] [--max-bound B]\n\n"
         "For each room of ROOMS.txt (walls and destinations; objects and You are ignored), N\n"
         "random walks backwards from the solved position (default 3000), each pulling objects\n"
         "for 2 to 14 pulls per object. The best position of each walk (every object off its\n"
@@ -389,12 +389,15 @@ int walkLevels(const Args& args) {
         "best of the pool (default 30) are solved, each within S seconds (default 8), and the\n"
         "K that score best (default 3) are written with their figures and solution. Score:\n"
         "pushes + 10 log10(1 + states) + 20 (1 - naive placed share) + 15 min(excess - 1, 1),\n"
-        "less 2 per point of floor use under 85 %%. --room R: only the R-th room (1-based).\n");
+        "less 2 per point of floor use under 85 %%. --room R: only the R-th room (1-based).\n"
+        "--max-bound B: only positions whose assignment bound is at most B (for rooms where\n"
+        "the farthest positions are beyond the solver).\n");
     return wantsHelp(args) ? 0 : 2;
   }
   const int walks = intArg(args, "--walks", 3000), toSolve = intArg(args, "--solve", 30);
   const int count = intArg(args, "--count", 3), only = intArg(args, "--room", 0);
   const double seconds = intArg(args, "--seconds", 8);
+  const int maxBound = intArg(args, "--max-bound", 1 << 20);
   std::mt19937_64 random(uint64_t(intArg(args, "--seed", 1)));
   const std::vector<Level> rooms = readLevelFile(args[0]);
   std::string out;
@@ -422,7 +425,7 @@ int walkLevels(const Args& args) {
         std::sort(seeds.begin(), seeds.end(), better);
         if (seeds.size() > 40) seeds.resize(40);
       }
-      if (p.bound == 0 || !pooled.insert(p.key).second) continue;
+      if (p.bound == 0 || p.bound > maxBound || !pooled.insert(p.key).second) continue;
       pool.push_back(std::move(p));
     }
     std::sort(pool.begin(), pool.end(),
