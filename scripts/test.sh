@@ -22,7 +22,7 @@ done
 echo "== fuzz build"
 fuzz="$top/build/fuzz"
 cmake -S "$top" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKRET_FUZZ=ON -DKRET_TESTS=OFF >/dev/null
+  -DKRET_FUZZ=ON -DKRET_TESTS=OFF -DKRET_WERROR=ON >/dev/null
 cmake --build "$fuzz" -j"$jobs" --target fuzz_all
 echo "== fuzz tests"
 ctest --test-dir "$fuzz" --output-on-failure -j"$jobs" -L fuzz --timeout 600

@@ -32,6 +32,15 @@ constexpr int offsetOfSlot(int slot) {
   return slot / 6 * 8 + slot % 6;
 }
 
+// The two tables agree: every slot's offset leads back to that slot.
+constexpr bool offsetsMatchSlots() {
+  for (int slot = 0; slot < 18; ++slot) {
+    if (slotOfOffset[size_t(offsetOfSlot(slot))] != slot) return false;
+  }
+  return true;
+}
+static_assert(offsetsMatchSlots());
+
 // Envelope attenuation in units of 0.1875 dB: 32 units halve the amplitude, 512 are 96 dB.
 constexpr double envelopeMax = 511;
 
