@@ -23,16 +23,18 @@ bool inRange(int n, int low, int high) {
   return n >= low && n <= high;
 }
 
-// Writes `record` as record `number` of the field file.
+// Writes `record` over record `number` of the field file, in place.
 void writeFieldRecord(plat::Files& files, int number, const std::string& record) {
   const plat::Channel field =
       files.channelForRecords(shared::fieldFileName, 1, shared::fieldRecordLength);
   files.writeRecord(1, number, record);
 }
 
-// Copies every record but `skip` into a fresh temporary file and puts it in place of the field
-// file in one step, so that the field file is never missing nor half written.
-void rewriteWithout(plat::Files& files, int fieldCount, int skip) {
+// Copies every record but `skip` into a fresh temporary file, and `added` after them unless it
+// is empty, and puts it in place of the field file in one step, so that the field file is never
+// missing nor half written (a disk that fills up during the copy leaves the field file as it
+// was).
+void rewriteFieldFile(plat::Files& files, int fieldCount, int skip, const std::string& added = "") {
   try {
     {
       const plat::Channel field =
@@ -45,6 +47,7 @@ void rewriteWithout(plat::Files& files, int fieldCount, int skip) {
         const std::string record = files.readRecord(1, i);
         if (i != skip) files.writeRecord(2, ++written, record);
       }
+      if (!added.empty()) files.writeRecord(2, ++written, added);
     }
     files.replace(temporaryFileName, shared::fieldFileName);
   } catch (const plat::ServiceError&) {
@@ -183,8 +186,15 @@ void saveField(plat::Machine& m, EditorState& s) {
       clearMessageRows(screen, 22, 23, 20);
     }
   }
-  if (s.fieldNumber == s.fieldCount + 1) s.fieldCount = s.fieldNumber;
-  writeFieldRecord(m.files, s.fieldNumber, shared::joinRecord(s.editGrid));
+  const std::string record = shared::joinRecord(s.editGrid);
+  if (s.fieldNumber == s.fieldCount + 1) {
+    // A new field goes after the others through a copy: a disk that fills up in the middle of
+    // the record would otherwise leave a piece of it at the end of the file.
+    rewriteFieldFile(m.files, s.fieldCount, 0, record);
+    s.fieldCount = s.fieldNumber;
+  } else {
+    writeFieldRecord(m.files, s.fieldNumber, record);
+  }
   clearMessageRows(screen, 22, 23, 20);
 }
 
@@ -195,7 +205,7 @@ void deleteField(plat::Machine& m, EditorState& s) {
   const int n = numberValue(enterNumber(m, "to delete: ", 2, true));
   const bool removes = inRange(n, 1, s.fieldCount);
   if (removes) s.fieldNumber = n;
-  rewriteWithout(m.files, s.fieldCount, n);
+  rewriteFieldFile(m.files, s.fieldCount, n);
   clearMessageRows(screen, 22, 23, 21);
   if (removes) --s.fieldCount;
 }

@@ -1,7 +1,11 @@
-// The field file under saves and deletions killed at random moments: it is always one of the
-// states the editor went through, whole, never a mix or empty.
+// The field file under saves and deletions killed at random moments, or cut short by a full
+// disk: it is always one of the states the editor went through, whole, never a mix or empty.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 
@@ -61,6 +65,44 @@ TEST(InterruptedSaves, TheFieldFileIsAlwaysAStateTheEditorLeftWhole) {
     EXPECT_EQ(dir.read("set1.img"), set);
   });
   EXPECT_GT(saves, 0);
+  fs::current_path(home);
+}
+
+// A disk that fills up in the middle of the new record of an append (the file size limit stands
+// in for the disk: a write beyond it writes what fits and fails). The save fails, and the field
+// file keeps its fields without a piece of the new one after them.
+TEST(InterruptedSaves, ADiskFullDuringAnAppendLeavesTheFieldFileAsItWas) {
+  testsupport::TempDir dir;
+  const fs::path home = fs::current_path();
+  fs::current_path(dir.path());
+  const std::string before = field('1') + field('0');
+  dir.write("krettot.fld", before);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{before.size() + 300, before.size() + 300};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    plat::Machine m(plat::makeHeadlessBackend());
+    editor::EditorState s;
+    m.screen.setScreenMode(plat::ScreenMode::Graphics);
+    editor::countRecords(m, s);
+    s.editGrid = shared::splitRecord(field('!'));
+    s.counters = {true, 1, 1};
+    s.fieldLoaded = false;
+    m.setScript(plat::Script::parse("key y\nwait 1\n"));
+    try {
+      editor::saveField(m, s);
+    } catch (const plat::ServiceError&) {
+      ::_exit(0);  // the failure reaches the program, which reports it
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail";
+  EXPECT_EQ(dir.read("krettot.fld").size(), before.size());
+  EXPECT_TRUE(dir.read("krettot.fld") == before);
   fs::current_path(home);
 }
 
