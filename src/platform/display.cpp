@@ -109,6 +109,38 @@ struct GlyphIndex {
   }
 };
 
+// The pixels of a block whose size and place are checked: `in` holds its rows, four bit planes
+// a row in the 16-colour mode, a byte a pixel in the 256-colour one.
+void copyBlockPixels(uint8_t* pixels, int width, int x, int y, const uint8_t* in, int w, int h,
+                     bool planar, PutAction action) {
+  const int bytes = (w + 7) / 8;
+  for (int row = 0; row < h; ++row) {
+    uint8_t* dst = pixels + size_t(y + row) * width + x;
+    if (!planar) {
+      if (action == PutAction::Copy) {
+        std::copy_n(in, w, dst);
+      } else {
+        for (int px = 0; px < w; ++px) dst[px] ^= in[px];
+      }
+      in += w;
+      continue;
+    }
+    // Eight pixels from a byte of each plane; bit 7 is the leftmost.
+    for (int byte = 0; byte < bytes; ++byte) {
+      const unsigned p0 = in[byte], p1 = in[bytes + byte], p2 = in[2 * bytes + byte],
+                     p3 = in[3 * bytes + byte];
+      const int first = 8 * byte, end = std::min(w, first + 8);
+      for (int px = first; px < end; ++px) {
+        const int shift = 7 - (px - first);
+        const auto attr = uint8_t(((p0 >> shift) & 1) | ((p1 >> shift) & 1) << 1 |
+                                  ((p2 >> shift) & 1) << 2 | ((p3 >> shift) & 1) << 3);
+        dst[px] = action == PutAction::Copy ? attr : uint8_t(dst[px] ^ attr);
+      }
+    }
+    in += 4 * bytes;
+  }
+}
+
 }  // namespace
 
 Rgb fromPaletteValue(int32_t v) {
@@ -320,9 +352,9 @@ void Display::filledBox(double x1r, double y1r, double x2r, double y2r, int colo
   const int x2 = roundToPixel("filled box", x2r), y2 = roundToPixel("filled box", y2r);
   int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), width_ - 1);
   int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), height_ - 1);
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) pixels_[size_t(y) * width_ + x] = uint8_t(colour);
-  }
+  for (int y = top; left <= right && y <= bottom; ++y)
+    std::fill_n(pixels_.begin() + ptrdiff_t(size_t(y) * width_ + left), right - left + 1,
+                uint8_t(colour));
   ++changes_;
 }
 
@@ -333,11 +365,15 @@ void Display::floodFill(double xr, double yr, int paint, int border) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   if (pixels_[size_t(y) * width_ + x] == border) return;
   // Scanline fill of the area that pixels of the border colour enclose.
-  std::vector<uint8_t> seen(pixels_.size(), 0);
+  if (fillMarks_.size() != pixels_.size() || fillPass_ == 255) {
+    fillMarks_.assign(pixels_.size(), 0);
+    fillPass_ = 0;
+  }
+  const uint8_t pass = ++fillPass_;
   std::vector<std::pair<int, int>> stack{{x, y}};
   auto open = [&](int px, int py) {
     size_t i = size_t(py) * width_ + px;
-    return !seen[i] && pixels_[i] != border;
+    return fillMarks_[i] != pass && pixels_[i] != border;
   };
   while (!stack.empty()) {
     auto [sx, sy] = stack.back();
@@ -348,7 +384,7 @@ void Display::floodFill(double xr, double yr, int paint, int border) {
     while (right < width_ - 1 && open(right + 1, sy)) ++right;
     for (int px = left; px <= right; ++px) {
       size_t i = size_t(sy) * width_ + px;
-      seen[i] = 1;
+      fillMarks_[i] = pass;
       pixels_[i] = uint8_t(paint);
     }
     for (int ny : {sy - 1, sy + 1}) {
@@ -482,26 +518,7 @@ void Display::putBlock(int x, int y, std::span<const uint8_t> buffer, size_t off
   if (buffer.size() - offset < size) illegal("put block");
   if (w == 0 || h == 0) illegal("put block");
   checkRect("put block", x, y, x + w - 1, y + h - 1);
-  in += 4;
-  int bytes = (w + 7) / 8;
-  for (int row = 0; row < h; ++row) {
-    uint8_t* dst = &pixels_[size_t(y + row) * width_ + x];
-    if (!planar) {
-      for (int px = 0; px < w; ++px)
-        dst[px] = action == PutAction::Copy ? in[px] : dst[px] ^ in[px];
-      in += w;
-      continue;
-    }
-    for (int px = 0; px < w; ++px) {
-      int byte = px / 8, mask = 0x80 >> (px % 8);
-      uint8_t attr = 0;
-      for (int plane = 0; plane < 4; ++plane) {
-        if (in[plane * bytes + byte] & mask) attr |= uint8_t(1 << plane);
-      }
-      dst[px] = action == PutAction::Copy ? attr : uint8_t(dst[px] ^ attr);
-    }
-    in += 4 * bytes;
-  }
+  copyBlockPixels(pixels_.data(), width_, x, y, in + 4, w, h, planar, action);
   ++changes_;
 }
 
