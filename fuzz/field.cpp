@@ -1,5 +1,5 @@
 // The field file of any length and any bytes: counted, every record read, decoded into the grid
-// and drawn, and a record split and joined again as the editor does.
+// and split and joined again as the editor does, and the last one drawn.
 #include "shared/field.h"
 
 #include "fuzz_support.h"
@@ -31,19 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const int count = shared::countFields(m.files, path);
     if (count < 0 || int64_t(count) > int64_t(size) / 483 + 1) std::abort();
-    shared::FieldState field;
-    // The first and the last record and the one beyond the end loaded and drawn as play loads
-    // them; every record read, split and joined as the selector and the editor take them.
-    for (int n : {1, count, count + 1}) {
-      if (n < 1) continue;
-      shared::loadField(m, path, n, env.tiles, field);
-      if (field.objectCount < 0 || field.objectCount > shared::fieldRecordLength) std::abort();
-    }
+    // Every record (and the one beyond the end) read, decoded into the grid, split and joined as
+    // the selector and the editor take them; the last one loaded and drawn as play loads it.
+    // (Drawing is the same pixel work for every record, so one record drawn an input does.)
     for (int n = 1; n <= count + 1; ++n) {
       const std::string record = shared::readFieldRecord(m.files, path, n);
       if (record.size() != size_t(shared::fieldRecordLength)) std::abort();
       if (shared::joinRecord(shared::splitRecord(record)) != record) std::abort();
+      shared::FieldState field;
+      shared::decodeRecord(record, field);
+      if (field.objectCount < 0 || field.objectCount > shared::fieldRecordLength) std::abort();
     }
+    shared::FieldState field;
+    shared::loadField(m, path, std::max(count, 1), env.tiles, field);
+    if (field.objectCount < 0 || field.objectCount > shared::fieldRecordLength) std::abort();
   } catch (const plat::ServiceError&) {
   }
   // A short record of the raw bytes, as the decoder takes it.

@@ -1,12 +1,18 @@
-// Highscore tables of any bytes: shown by the highscore view (both resets pressed), consulted
-// after a solved practice field (a name typed), given a competition result, or only read,
-// ranked against and written back.
+// Highscore tables of any bytes: shown by the highscore view (both resets pressed), given a
+// solved practice field's result or a competition result as the game enters them, or only
+// read, ranked against and written back.
+//
+// The banner and the name entry that come between reading and saving a table draw the same
+// screens whatever the table holds (some thousand discs, the most of an input's time), so the
+// practice and competition cases take the table work those screens surround; the sessions and
+// the unit tests show the screens.
 #include "scores/highscores.h"
 
 #include "flow/kret_state.h"
 #include "fuzz_support.h"
 #include "platform/script.h"
 #include "scores/highscore_view.h"
+#include "scores/score_files.h"
 
 namespace {
 
@@ -17,6 +23,10 @@ std::unique_ptr<plat::Machine> scriptedMachine(const std::string& script) {
   m->setScript(plat::Script::parse(script));
   m->screen.setScreenMode(plat::ScreenMode::Graphics);
   return m;
+}
+
+void check(bool ok) {
+  if (!ok) std::abort();
 }
 
 }  // namespace
@@ -30,9 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.resultRecord.setResult(s.fieldNumber, data[2] * 40, 7);
   const std::string_view table = fuzzsupport::asText(data + 3, size - 3);
   const int mode = data[0] % 4;
+  const std::string path =
+      s.searchPath + (mode == 1 ? game::practiceTableName : game::competitionTableName);
   folder.write(mode == 1 ? game::practiceTableName : game::competitionTableName, table);
   if (mode == 0) folder.write(game::practiceTableName, table);
   try {
+    plat::Files files;
     switch (mode) {
       case 0: {
         auto m = scriptedMachine("wait 0.05\nkey p\nwait 0.05\nkey c\nwait 0.05\nkey x\n");
@@ -40,30 +53,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 1: {
-        auto m = scriptedMachine("wait 0.1\nkey Enter\ntype AB\nkey Enter\nwait 0.1\n");
-        s.competitionMode = false;
-        game::checkPracticeHighscore(*m, s);
+        // A practice result: when it beats the field's record it becomes that record, with the
+        // name typed, and nothing else in the file changes.
+        const std::string bytes = game::readRecordFile(files, path, game::highscoreRecordLength);
+        if (!game::beatsPracticeRecordIn(bytes, s.resultRecord, s.fieldNumber)) break;
+        s.resultRecord.setName("AB");
+        const std::string after = game::withPracticeRecord(bytes, s.fieldNumber, s.resultRecord);
+        const size_t at = size_t(s.fieldNumber) * game::highscoreRecordLength;
+        check(after.size() >= at + game::highscoreRecordLength);
+        check(after.compare(0, std::min(at, bytes.size()), bytes, 0, at) == 0);
+        check(game::HighscoreRecord::fromBytes(std::string_view(after).substr(
+                  at, game::highscoreRecordLength)) == s.resultRecord);
+        if (bytes.size() > at + game::highscoreRecordLength)
+          check(after.substr(at + game::highscoreRecordLength) ==
+                bytes.substr(at + game::highscoreRecordLength));
+        game::saveFileSafely(files, path, after);
+        check(game::readRecordFile(files, path, game::highscoreRecordLength) == after);
         break;
       }
       case 2: {
-        auto m = scriptedMachine("wait 0.1\nkey Space\nwait 0.1\n");
-        s.competitionMode = true;
+        // A competition result, entered at its place; the table read back has it there.
         s.resultRecord.setName("FUZZ");
-        game::insertCompetitionHighscore(*m, s);
+        const std::string before = game::readRecordFile(files, path, game::highscoreRecordLength);
+        const game::CompetitionEntry entry = game::enterCompetitionResult(before, s.resultRecord);
+        if (entry.place.kind == game::CompetitionPlace::alreadyThere) {
+          check(entry.after == before);
+          break;
+        }
+        if (entry.after != before) game::saveFileSafely(files, path, entry.after);
+        const auto stored = game::readHighscoreTable(files, path);
+        if (entry.place.kind == game::CompetitionPlace::entered) {
+          check(entry.place.position >= 1 && entry.place.position <= game::highscoreEntries);
+          check(stored[size_t(entry.place.position - 1)] == s.resultRecord);
+          check(game::placeCompetitionResult(stored, s.resultRecord).kind ==
+                game::CompetitionPlace::alreadyThere);
+        }
         break;
       }
       default: {
         // The tables alone, the fast way through: read, ranked against and written back.
-        plat::Files files;
-        const std::string path = s.searchPath + game::competitionTableName;
-        const auto table = game::readHighscoreTable(files, path);
-        game::placeCompetitionResult(table, s.resultRecord);
-        for (const game::HighscoreRecord& entry : table) {
+        const auto entries = game::readHighscoreTable(files, path);
+        game::placeCompetitionResult(entries, s.resultRecord);
+        for (const game::HighscoreRecord& entry : entries) {
           game::beatsPracticeRecord(s.resultRecord, entry);
-          if (game::HighscoreRecord::fromBytes(entry.bytes()) != entry) std::abort();
+          check(game::HighscoreRecord::fromBytes(entry.bytes()) == entry);
         }
-        game::writeHighscoreTable(files, path, table);
-        if (game::readHighscoreTable(files, path) != table) std::abort();
+        game::writeHighscoreTable(files, path, entries);
+        check(game::readHighscoreTable(files, path) == entries);
         break;
       }
     }

@@ -25,15 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const game::Playerfile read = game::readPlayerfile(m->files, s.searchPath + "player.000");
       if (!std::isfinite(read.playTime) || !std::isfinite(read.moves)) std::abort();
     } else if (data[0] % 3 == 0) {
-      // The name typed at the sign-on is the file's first line, as the sign-on stores it.
+      // The sign-on once the name is typed; the name is the file's first line, as the sign-on
+      // stores it. (The fades around it and the typing take the same seconds of virtual time
+      // whatever the file holds, so the sign-on's own screens are left to the sessions.)
       std::string name(file.substr(0, std::min(file.find_first_of("\r\n"), file.size())));
       for (char& c : name) {
         if (c < 'A' || c > 'Z') c = 'A';
       }
-      m->setScript(plat::Script::parse("wait 2.5\ntype " + name.substr(0, 19) +
-                                       "\nkey Enter\nwait 2.5\nkey Space\nwait 0.1\n"));
       m->screen.setScreenMode(plat::ScreenMode::Graphics);
-      game::runCompetitionSignOn(*m, s);
+      s.competitionMode = true;
+      game::takePlayerfile(*m, s, name.substr(0, 19));
       // What the sign-on took over has to fit the highscore record it may become.
       if (s.competitionMode && !(std::fabs(s.playTime) < 9.2e18)) std::abort();
     } else {

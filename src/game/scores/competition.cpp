@@ -105,7 +105,6 @@ void signOn(plat::Machine& m, KretState& s) {
   s.moves = 0;
   s.fieldNumber = 1;
   s.playerfilePrefix = s.searchPath + "player.";
-  bool found = false;
 
   screen.clearScreen();
   screen.setPalette(15, plat::paletteValue(0, 0, 0));
@@ -122,15 +121,31 @@ void signOn(plat::Machine& m, KretState& s) {
   }
 
   screen.print("");
+  const bool room = takePlayerfile(m, s, typed);
+  screen.print("");
+  screen.locateColumn(28);
+  screen.print("Press a key to continue");
+  fadeIn(m, 14, 0.01);
+
+  while (m.keys.pollKey().empty()) {
+  }
+  screen.clearScreen();
+  screen.restoreDefaultPalette();
+  if (!room) s.competitionMode = false;
+}
+
+}  // namespace
+
+bool takePlayerfile(plat::Machine& m, KretState& s, const std::string& typed) {
+  plat::Display& screen = m.screen;
+  s.playerfilePrefix = s.searchPath + "player.";
   screen.setPalette(14, plat::paletteValue(0, 0, 0));
   screen.colour(14);
   const std::string name = storedPlayerName(typed);
   s.resultRecord.setName(name);
 
   const SlotSearch search = searchPlayerfiles(m.files, s.playerfilePrefix, name);
-  bool noRoom = false;
   if (search.found >= 0) {
-    found = true;
     s.playerfileNumber = slotDigits(search.found);
     const std::string path = s.playerfilePrefix + s.playerfileNumber;
     const Playerfile file = readPlayerfile(m.files, path);
@@ -151,31 +166,19 @@ void signOn(plat::Machine& m, KretState& s) {
     }
     say(screen, "Your score: - moves  :" + numberText(s.moves));
     say(screen, "            - time   :" + numberText(s.playTime));
-  } else {
-    say(screen, "There is no playerfile found with your name.");
-    if (search.firstFree < 0) {
-      say(screen, "The maximum number of 20 playerfiles is reached.");
-      say(screen, "Sorry, you can't enter the competition, until");
-      say(screen, "there is a free playerfile available.");
-      noRoom = true;
-    } else {
-      s.playerfileNumber = slotDigits(search.firstFree);
-      say(screen, fitted("Your playerfile is now ", s.playerfilePrefix + s.playerfileNumber));
-    }
+    return true;
   }
-  screen.print("");
-  screen.locateColumn(28);
-  screen.print("Press a key to continue");
-  fadeIn(m, 14, 0.01);
-
-  while (m.keys.pollKey().empty()) {
+  say(screen, "There is no playerfile found with your name.");
+  if (search.firstFree < 0) {
+    say(screen, "The maximum number of 20 playerfiles is reached.");
+    say(screen, "Sorry, you can't enter the competition, until");
+    say(screen, "there is a free playerfile available.");
+    return false;
   }
-  screen.clearScreen();
-  screen.restoreDefaultPalette();
-  if (!found && noRoom) s.competitionMode = false;
+  s.playerfileNumber = slotDigits(search.firstFree);
+  say(screen, fitted("Your playerfile is now ", s.playerfilePrefix + s.playerfileNumber));
+  return true;
 }
-
-}  // namespace
 
 void runCompetitionSignOn(plat::Machine& m, KretState& s) {
   try {

@@ -12,6 +12,12 @@ namespace game {
 // competition starts, with `fieldNumber`, `moves` and `playTime` loaded from the playerfile.
 void runCompetitionSignOn(plat::Machine& m, KretState& s);
 
+// The part of the sign-on after the name is typed: finds the player's playerfile and loads the
+// progress from it, or assigns a free one, and says so on the screen (the sign-on has set up
+// its box). Returns false when there is no playerfile and no room for one; `competitionMode` is
+// left false when the playerfile's fields are all done.
+bool takePlayerfile(plat::Machine& m, KretState& s, const std::string& typed);
+
 // Writes the running competition's progress into the player's playerfile.
 void savePlayerfile(plat::Machine& m, KretState& s);
 

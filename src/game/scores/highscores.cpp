@@ -111,38 +111,53 @@ void createHighscoreFiles(plat::Machine& m, KretState& s) {
   s.resultRecord = defaultHighscore(0);
 }
 
+bool beatsPracticeRecordIn(const std::string& tableBytes, const HighscoreRecord& result,
+                           int fieldNumber) {
+  return beatsPracticeRecord(result, recordOf(tableBytes, fieldNumber + 1));
+}
+
+std::string withPracticeRecord(std::string tableBytes, int fieldNumber,
+                               const HighscoreRecord& record) {
+  putRecord(tableBytes, fieldNumber + 1, record);
+  return tableBytes;
+}
+
+CompetitionEntry enterCompetitionResult(const std::string& before, const HighscoreRecord& result) {
+  std::array<HighscoreRecord, highscoreEntries> table;
+  for (int k = 1; k <= highscoreEntries; ++k) table[size_t(k - 1)] = recordOf(before, k + 1);
+  CompetitionEntry entry{placeCompetitionResult(table, result), before};
+  if (entry.place.kind == CompetitionPlace::alreadyThere) return entry;
+
+  // The entries from the new place on move down one record; the tenth goes to record 12.
+  int inserted = 0;
+  for (int k = 1; k <= highscoreEntries; ++k) {
+    if (entry.place.kind == CompetitionPlace::entered && entry.place.position == k) {
+      putRecord(entry.after, k + 1, result);
+      inserted = 1;
+    }
+    putRecord(entry.after, k + 1 + inserted, table[size_t(k - 1)]);
+  }
+  return entry;
+}
+
 void checkPracticeHighscore(plat::Machine& m, KretState& s) {
   const std::string path = tablePath(s, practiceTableName);
   s.resultRecord.setResult(s.fieldNumber, s.moves, int64_t(std::floor(s.playTime)));
-  std::string bytes = readTableFile(m.files, path);
-  if (!beatsPracticeRecord(s.resultRecord, recordOf(bytes, s.fieldNumber + 1))) return;
+  const std::string bytes = readTableFile(m.files, path);
+  if (!beatsPracticeRecordIn(bytes, s.resultRecord, s.fieldNumber)) return;
   showHighscoreBanner(m, s);
   enterHighscoreName(m, s);
-  putRecord(bytes, s.fieldNumber + 1, s.resultRecord);
-  saveFileSafely(m.files, path, bytes);
+  saveFileSafely(m.files, path, withPracticeRecord(bytes, s.fieldNumber, s.resultRecord));
 }
 
 void insertCompetitionHighscore(plat::Machine& m, KretState& s) {
   const std::string path = tablePath(s, competitionTableName);
   const std::string before = readTableFile(m.files, path);
-  std::array<HighscoreRecord, highscoreEntries> table;
-  for (int k = 1; k <= highscoreEntries; ++k) table[size_t(k - 1)] = recordOf(before, k + 1);
-  const CompetitionPlace place = placeCompetitionResult(table, s.resultRecord);
-  if (place.kind == CompetitionPlace::alreadyThere) return;
+  const CompetitionEntry entry = enterCompetitionResult(before, s.resultRecord);
+  if (entry.place.kind == CompetitionPlace::alreadyThere) return;
+  if (entry.after != before) saveFileSafely(m.files, path, entry.after);
 
-  // The entries from the new place on move down one record; the tenth goes to record 12.
-  std::string after = before;
-  int inserted = 0;
-  for (int k = 1; k <= highscoreEntries; ++k) {
-    if (place.kind == CompetitionPlace::entered && place.position == k) {
-      putRecord(after, k + 1, s.resultRecord);
-      inserted = 1;
-    }
-    putRecord(after, k + 1 + inserted, table[size_t(k - 1)]);
-  }
-  if (after != before) saveFileSafely(m.files, path, after);
-
-  if (place.kind == CompetitionPlace::entered) {
+  if (entry.place.kind == CompetitionPlace::entered) {
     showHighscoreBanner(m, s);
     waitForWholeKey(m);
     m.screen.clearScreen();

@@ -29,6 +29,20 @@ void showHighscoreBanner(plat::Machine& m, KretState& s);
 // Reads the practice highscore's name into `resultRecord`, drawing each letter large.
 void enterHighscoreName(plat::Machine& m, KretState& s);
 
+// The table work of the two above, on a table file's bytes. Whether `result` beats the
+// practice record of its field, and the bytes with `record` as that field's record:
+bool beatsPracticeRecordIn(const std::string& tableBytes, const HighscoreRecord& result,
+                           int fieldNumber);
+std::string withPracticeRecord(std::string tableBytes, int fieldNumber,
+                               const HighscoreRecord& record);
+// The place of a competition result and the bytes with it entered: the entries from its place
+// on move down one record, the tenth to record 12 (unchanged bytes when it is already there).
+struct CompetitionEntry {
+  CompetitionPlace place;
+  std::string after;
+};
+CompetitionEntry enterCompetitionResult(const std::string& before, const HighscoreRecord& result);
+
 // The default entries of a table: fields 1 to 10 (practice) or 10 down to 1 (competition).
 std::array<HighscoreRecord, highscoreEntries> defaultTable(bool practice);
 // The ten entries (records 2 to 11) of a table file; missing records read as zero bytes.
