@@ -1,5 +1,5 @@
-// The solver on the last fields of the shipped set, which are the hardest: one run per field,
-// with the time, the states expanded and the pushes found as counters.
+// The solver on the fields of the shipped set it needs longest for: one run per field, with the
+// time, the states expanded and the pushes found as counters.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -15,9 +15,19 @@ const std::vector<tools::Level>& shippedLevels() {
   return levels;
 }
 
+// By title, slowest first (kretdata rate-levels gives the times).
+const char* const hardest[] = {"Hatch",   "Moat",     "Barn Door",   "Gatehouse",
+                               "Library", "Scullery", "Bottle Rack", "Staircase"};
+constexpr int hardestCount = int(sizeof hardest / sizeof hardest[0]);
+
 void solveField(benchmark::State& state) {
   const std::vector<tools::Level>& levels = shippedLevels();
-  const size_t index = levels.size() - 1 - size_t(state.range(0));
+  size_t index = 0;
+  while (index < levels.size() && levels[index].title != hardest[state.range(0)]) ++index;
+  if (index == levels.size()) {
+    state.SkipWithError((std::string("no field \"") + hardest[state.range(0)] + "\"").c_str());
+    return;
+  }
   std::string reason;
   const tools::LoadedField field = tools::loadRecord(tools::recordOfLevel(levels[index], reason));
   tools::SolverResult r;
@@ -30,6 +40,9 @@ void solveField(benchmark::State& state) {
   state.counters["pushes"] = r.pushes;
   state.counters["moves"] = r.moves;
 }
-BENCHMARK(solveField)->DenseRange(0, 7)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(solveField)
+    ->DenseRange(0, hardestCount - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
