@@ -1,7 +1,10 @@
 #include "display.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "errors.h"
@@ -109,6 +112,19 @@ struct GlyphIndex {
   }
 };
 
+// The eight bits of a plane byte spread over eight pixel bytes (bit 7 to the leftmost pixel),
+// each in bit 0, as one eight-byte word in memory order.
+constexpr std::array<uint64_t, 256> spreadPlaneBits = [] {
+  std::array<uint64_t, 256> table{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int i = 0; i < 8; ++i) {
+      const int shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
+      if (bits & (0x80 >> i)) table[size_t(bits)] |= uint64_t(1) << shift;
+    }
+  }
+  return table;
+}();
+
 // The pixels of a block whose size and place are checked: `in` holds its rows, four bit planes
 // a row in the 16-colour mode, a byte a pixel in the 256-colour one.
 void copyBlockPixels(uint8_t* pixels, int width, int x, int y, const uint8_t* in, int w, int h,
@@ -125,17 +141,25 @@ void copyBlockPixels(uint8_t* pixels, int width, int x, int y, const uint8_t* in
       in += w;
       continue;
     }
-    // Eight pixels from a byte of each plane; bit 7 is the leftmost.
+    // Eight pixels from a byte of each plane.
     for (int byte = 0; byte < bytes; ++byte) {
-      const unsigned p0 = in[byte], p1 = in[bytes + byte], p2 = in[2 * bytes + byte],
-                     p3 = in[3 * bytes + byte];
-      const int first = 8 * byte, end = std::min(w, first + 8);
-      for (int px = first; px < end; ++px) {
-        const int shift = 7 - (px - first);
-        const auto attr = uint8_t(((p0 >> shift) & 1) | ((p1 >> shift) & 1) << 1 |
-                                  ((p2 >> shift) & 1) << 2 | ((p3 >> shift) & 1) << 3);
-        dst[px] = action == PutAction::Copy ? attr : uint8_t(dst[px] ^ attr);
+      const uint64_t eight = spreadPlaneBits[in[byte]] | spreadPlaneBits[in[bytes + byte]] << 1 |
+                             spreadPlaneBits[in[2 * bytes + byte]] << 2 |
+                             spreadPlaneBits[in[3 * bytes + byte]] << 3;
+      uint8_t* out = dst + 8 * byte;
+      const int n = std::min(8, w - 8 * byte);
+      if (n == 8) {
+        uint64_t now = eight;
+        if (action == PutAction::Xor) {
+          std::memcpy(&now, out, 8);
+          now ^= eight;
+        }
+        std::memcpy(out, &now, 8);
+        continue;
       }
+      uint8_t attrs[8];
+      std::memcpy(attrs, &eight, 8);
+      for (int i = 0; i < n; ++i) out[i] = action == PutAction::Copy ? attrs[i] : out[i] ^ attrs[i];
     }
     in += 4 * bytes;
   }
