@@ -17,7 +17,7 @@ namespace plat {
 
 namespace {
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
@@ -31,8 +31,11 @@ std::string findEntry(const fs::path& dir, const std::string& name) {
   if (fs::exists(dir / name, ec)) return name;
   for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
        it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (sameIgnoringCase(entry, name)) return entry;
+    // The name straight from the entry's path, without making a path of it (a large folder has
+    // thousands of entries).
+    const std::string& full = it->path().native();
+    const std::string_view entry = std::string_view(full).substr(full.rfind('/') + 1);
+    if (sameIgnoringCase(entry, name)) return std::string(entry);
   }
   return name;
 }
