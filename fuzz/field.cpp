@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::Machine& m = *env.m;
   const std::string_view bytes = fuzzsupport::asText(data, size);
   env.folder.write(shared::fieldFileName, bytes);
-  const std::string path = env.folder.searchPath();
+  const fuzzsupport::InFolder inside(env.folder);
+  const std::string path;  // the current folder
   try {
     const int count = shared::countFields(m.files, path);
     if (count < 0 || int64_t(count) > int64_t(size) / 483 + 1) std::abort();

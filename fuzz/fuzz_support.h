@@ -45,6 +45,21 @@ class Folder {
   std::filesystem::path path_;
 };
 
+// The folder is the current one while this lives: the programs' default data folder, which
+// spares every file name the look-up of the folders above it.
+class InFolder {
+ public:
+  explicit InFolder(const Folder& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder.searchPath());
+  }
+  ~InFolder() { std::filesystem::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
 inline std::unique_ptr<plat::Machine> headlessMachine() {
   return std::make_unique<plat::Machine>(plat::makeHeadlessBackend());
 }

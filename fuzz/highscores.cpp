@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzzsupport::Folder folder;
   if (size < 3) return 0;
   game::KretState s;
-  s.searchPath = folder.searchPath();
+  const fuzzsupport::InFolder inside(folder);
   s.fieldNumber = 1 + data[1] % 12;
   s.resultRecord.setResult(s.fieldNumber, data[2] * 40, 7);
   const std::string_view table = fuzzsupport::asText(data + 3, size - 3);

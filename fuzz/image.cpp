@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   plat::Machine& m = *env.m;
   const std::string_view file = fuzzsupport::asText(data + 1, size - 1);
-  const std::string path = env.folder.searchPath();
+  const fuzzsupport::InFolder inside(env.folder);
+  const std::string path;  // the current folder
   shared::TileSet tiles;
   shared::BlockBuffer digits(shared::digitBufferSize);
   m.files.closeAll();
@@ -55,7 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       env.folder.write("set1.img", file);
       env.folder.write("cijfers.img", env.goodDigits);
       guarded([&] { shared::loadTileSet(m, path, 1, tiles, digits); });
-      guarded([&] { shared::drawRecord(m.screen, std::string(483, '1'), tiles); });
+      guarded([&] {
+        // Each tile once, in the last cells, where a tile too large leaves the screen first;
+        // the other cells hold no cell character and draw nothing.
+        std::string record(size_t(shared::fieldRecordLength), ' ');
+        record.replace(record.size() - 6, 6, "!01234");
+        shared::drawRecord(m.screen, record, tiles);
+      });
       break;
     case 1:  // the digit images, drawn as the counters draw them
       env.folder.write("set1.img", env.goodSet);
@@ -67,11 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: {  // the editor's tiles
       env.folder.write("set1.img", file);
       shared::EditorTiles editorTiles;
-      // The editor reads set1.img from the current folder.
-      const std::filesystem::path before = std::filesystem::current_path();
-      std::filesystem::current_path(env.folder.searchPath());
-      guarded([&] { shared::loadEditorTiles(m, editorTiles); });
-      std::filesystem::current_path(before);
+      guarded([&] { shared::loadEditorTiles(m, editorTiles); });  // set1.img of the folder
       break;
     }
     default:  // the logo and the menu picture

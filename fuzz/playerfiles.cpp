@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string_view file = fuzzsupport::asText(data + 1, size - 1);
   game::KretState s;
-  s.searchPath = folder.searchPath();
+  const fuzzsupport::InFolder inside(folder);
   folder.write("player.000", file);
   folder.write("krettot.fld", std::string(483 * 3, '0'));
   try {
