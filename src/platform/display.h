@@ -87,6 +87,7 @@ class Display {
 
   // Raw state for backends, dumps and tests.
   uint8_t attributeAt(int x, int y) const { return pixels_[size_t(y) * width_ + x]; }
+  const uint8_t* attributeRow(int y) const { return pixels_.data() + size_t(y) * width_; }
   Rgb displayedColour(int attribute) const;
   // The screen as the player sees it: width() * height() colours.
   void render(std::vector<Rgb>& out) const;

@@ -42,6 +42,14 @@ inline uint32_t mix(uint32_t p, uint32_t q, uint32_t w) {
 }  // namespace
 
 void SharpScaler::scaleRow(const uint32_t* source, uint32_t* out) const {
+  if (columnFactor_ == 2) {
+    for (int x = 0; x < width_; ++x) out[2 * x] = out[2 * x + 1] = source[x];
+    return;
+  }
+  if (columnFactor_ > 0) {
+    for (int x = 0; x < width_; ++x) std::fill_n(out + x * columnFactor_, columnFactor_, source[x]);
+    return;
+  }
   const int* first = columns_.first.data();
   const int* second = columns_.second.data();
   const uint16_t* weight = columns_.weight.data();
@@ -50,12 +58,15 @@ void SharpScaler::scaleRow(const uint32_t* source, uint32_t* out) const {
 
 SharpScaler::Band SharpScaler::scale(int width, int height, const SourceRow& sourceRow,
                                      uint32_t* out, int pitch, int outWidth, int outHeight,
-                                     bool whole) {
+                                     bool whole, const std::vector<char>* changedRows) {
   if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0) return {};
   if (width != width_ || height != height_ || outWidth != outWidth_ || outHeight != outHeight_) {
     whole = true;
   }
-  if (width != width_ || outWidth != outWidth_) columns_ = makeScaleAxis(width, outWidth);
+  if (width != width_ || outWidth != outWidth_) {
+    columns_ = makeScaleAxis(width, outWidth);
+    columnFactor_ = outWidth % width == 0 ? outWidth / width : 0;
+  }
   if (height != height_ || outHeight != outHeight_) rows_ = makeScaleAxis(height, outHeight);
   width_ = width, height_ = height, outWidth_ = outWidth, outHeight_ = outHeight;
 
@@ -63,10 +74,12 @@ SharpScaler::Band SharpScaler::scale(int width, int height, const SourceRow& sou
   const size_t rowBytes = size_t(width) * sizeof(uint32_t);
   shown_.resize(size_t(width) * size_t(height));
   changed_.assign(size_t(height), whole);
+  const bool known = changedRows && changedRows->size() == size_t(height);
   for (int r = 0; r < height; ++r) {
+    if (!whole && known && !(*changedRows)[size_t(r)]) continue;
     const uint32_t* row = sourceRow(r);
     uint32_t* kept = shown_.data() + size_t(r) * size_t(width);
-    if (whole || std::memcmp(row, kept, rowBytes) != 0) {
+    if (whole || known || std::memcmp(row, kept, rowBytes) != 0) {
       std::memcpy(kept, row, rowBytes);
       changed_[size_t(r)] = 1;
     }
@@ -104,6 +117,61 @@ SharpScaler::Band SharpScaler::scale(int width, int height, const SourceRow& sou
   }
   if (band.end == 0) band.first = 0;
   return band;
+}
+
+SharpScaler::Band repeatAttributes(int width, int height,
+                                   const std::function<const uint8_t*(int row)>& row,
+                                   const std::array<uint32_t, 256>& colours,
+                                   const std::vector<char>& changedRows, uint32_t* out, int pitch,
+                                   int outWidth, int outHeight, bool whole) {
+  if (width <= 0 || height <= 0 || outWidth % width != 0 || outHeight % height != 0) return {};
+  const int fx = outWidth / width, fy = outHeight / height;
+  SharpScaler::Band band{outHeight, 0};
+  for (int y = 0; y < height; ++y) {
+    if (!whole && (size_t(y) >= changedRows.size() || !changedRows[size_t(y)])) continue;
+    const uint8_t* attributes = row(y);
+    uint32_t* line = out + size_t(y) * size_t(fy) * size_t(pitch);
+    if (fx == 2) {
+      for (int x = 0; x < width; ++x) line[2 * x] = line[2 * x + 1] = colours[attributes[x]];
+    } else {
+      for (int x = 0; x < width; ++x) std::fill_n(line + x * fx, fx, colours[attributes[x]]);
+    }
+    for (int k = 1; k < fy; ++k) {
+      std::memcpy(line + size_t(k) * size_t(pitch), line, size_t(outWidth) * sizeof(uint32_t));
+    }
+    band.first = std::min(band.first, y * fy);
+    band.end = (y + 1) * fy;
+  }
+  if (band.end == 0) band.first = 0;
+  return band;
+}
+
+const std::vector<char>& RowChanges::update(int width, int height, const AttributeRow& row,
+                                            const std::array<uint32_t, 256>& colours) {
+  const bool whole = width != width_ || height != height_;
+  if (whole) {
+    width_ = width, height_ = height;
+    attributes_.assign(size_t(width) * size_t(height), 0);
+    used_.assign(size_t(height), {});
+  }
+  std::bitset<256> recoloured;
+  for (size_t a = 0; a < colours.size(); ++a) recoloured[a] = colours[a] != colours_[a];
+  colours_ = colours;
+  changed_.assign(size_t(height), 0);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* now = row(y);
+    uint8_t* kept = attributes_.data() + size_t(y) * size_t(width);
+    if (whole || std::memcmp(now, kept, size_t(width)) != 0) {
+      std::memcpy(kept, now, size_t(width));
+      std::bitset<256>& used = used_[size_t(y)];
+      used.reset();
+      for (int x = 0; x < width; ++x) used[now[x]] = true;
+      changed_[size_t(y)] = 1;
+    } else if ((used_[size_t(y)] & recoloured).any()) {
+      changed_[size_t(y)] = 1;
+    }
+  }
+  return changed_;
 }
 
 }  // namespace plat::sdl

@@ -159,7 +159,8 @@ class SdlBackend : public Backend {
       for (int x = 0; x < w; ++x)
         row_[size_t(x)] = (uint32_t(src[x].r) << 16) | (uint32_t(src[x].g) << 8) | src[x].b;
     } else {
-      for (int x = 0; x < w; ++x) row_[size_t(x)] = colours_[screen.attributeAt(x, y)];
+      const uint8_t* attributes = screen.attributeRow(y);
+      for (int x = 0; x < w; ++x) row_[size_t(x)] = colours_[attributes[x]];
     }
     return row_.data();
   }
@@ -176,16 +177,34 @@ class SdlBackend : public Backend {
     const bool barsDue = dirty_ || surface != shownSurface_ || !(box == shownBox_);
     if (barsDue) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     auto rows = [&](int y) { return sourceRow(screen, y); };
+    // In the graphics modes only the rows that look different are made and scaled again; the
+    // text screen is drawn whole from its cells and compared by the scaler.
+    const std::vector<char>* changedRows = nullptr;
+    if (screen.mode() != shownMode_) rowChanges_ = {};  // the scaler's rows came from another mode
+    shownMode_ = screen.mode();
+    if (screen.mode() != ScreenMode::Text) {
+      changedRows = &rowChanges_.update(
+          screen.width(), screen.height(), [&](int y) { return screen.attributeRow(y); }, colours_);
+    }
     sdl::SharpScaler::Band band;
-    if (direct) {
+    const int w = screen.width(), h = screen.height();
+    if (direct && changedRows && box.w % w == 0 && box.h % h == 0) {
+      // Whole factors: attributes go through the palette straight into the window's pixels.
+      auto* pixels = static_cast<uint32_t*>(surface->pixels) +
+                     size_t(box.y) * size_t(surface->pitch / 4) + size_t(box.x);
+      band = sdl::repeatAttributes(
+          w, h, [&](int y) { return screen.attributeRow(y); }, colours_, *changedRows, pixels,
+          surface->pitch / 4, box.w, box.h, barsDue);
+      scaler_ = {};  // its rows are not the window's any more
+    } else if (direct) {
       auto* pixels = static_cast<uint32_t*>(surface->pixels) +
                      size_t(box.y) * size_t(surface->pitch / 4) + size_t(box.x);
       band = scaler_.scale(screen.width(), screen.height(), rows, pixels, surface->pitch / 4, box.w,
-                           box.h, barsDue);
+                           box.h, barsDue, changedRows);
     } else {
       staging_.resize(size_t(box.w) * size_t(box.h));
       band = scaler_.scale(screen.width(), screen.height(), rows, staging_.data(), box.w, box.w,
-                           box.h, barsDue);
+                           box.h, barsDue, changedRows);
       auto* target = static_cast<uint8_t*>(surface->pixels) +
                      size_t(box.y + band.first) * surface->pitch +
                      size_t(box.x) * surface->format->BytesPerPixel;
@@ -453,6 +472,8 @@ class SdlBackend : public Backend {
   std::array<uint32_t, 256> colours_{};
   std::vector<uint32_t> row_, staging_;
   sdl::SharpScaler scaler_;
+  sdl::RowChanges rowChanges_;
+  ScreenMode shownMode_ = ScreenMode::Text;
   SDL_Surface* shownSurface_ = nullptr;
   sdl::Rect shownBox_{0, 0, 0, 0};
 };

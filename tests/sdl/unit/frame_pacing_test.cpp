@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "platform/sdl/frame_pacer.h"
@@ -82,6 +83,75 @@ TEST(SharpScaler, OtherSizesKeepEveryRowAndColumnEquallyWideWithSoftEdgesOnly) {
   // The first and last output columns are the picture's own edges.
   EXPECT_EQ(axis.first.front(), 0);
   EXPECT_EQ(axis.second.back(), 639);
+}
+
+TEST(RowChanges, ARowIsDrawnAgainWhenItsAttributesOrTheColoursItShowsChange) {
+  const int w = 6, h = 4;
+  // Row 0 shows attributes 1 and 2, row 1 only 3, rows 2 and 3 only 0.
+  std::vector<uint8_t> screen = {1, 2, 1, 2, 1, 2, 3, 3, 3, 3, 3, 3,
+                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::array<uint32_t, 256> colours{};
+  for (size_t a = 0; a < colours.size(); ++a) colours[a] = uint32_t(a) * 0x010101;
+  RowChanges changes;
+  auto rows = [&](int y) { return screen.data() + size_t(y) * w; };
+  using Flags = std::vector<char>;
+  EXPECT_EQ(changes.update(w, h, rows, colours), Flags({1, 1, 1, 1})) << "the first frame whole";
+  EXPECT_EQ(changes.update(w, h, rows, colours), Flags({0, 0, 0, 0}));
+  colours[2] = 0xFF0000;  // a palette step touching row 0 only
+  colours[9] = 0x00FF00;  // an attribute nobody shows
+  EXPECT_EQ(changes.update(w, h, rows, colours), Flags({1, 0, 0, 0}));
+  screen[size_t(3) * w + 5] = 9;  // drawn into row 3
+  EXPECT_EQ(changes.update(w, h, rows, colours), Flags({0, 0, 0, 1}));
+  colours[9] = 0x0000FF;  // now row 3 shows it
+  colours[1] = 0x123456;
+  EXPECT_EQ(changes.update(w, h, rows, colours), Flags({1, 0, 0, 1}));
+  EXPECT_EQ(changes.update(w, h - 1, rows, colours), Flags({1, 1, 1})) << "a new size: whole";
+}
+
+TEST(RepeatAttributes, GivesTheScalersPictureAtWholeFactorsAndWritesOnlyChangedRows) {
+  const int w = 5, h = 4;
+  std::vector<uint8_t> screen(size_t(w) * h);
+  for (size_t i = 0; i < screen.size(); ++i) screen[i] = uint8_t(i * 37 % 256);
+  std::array<uint32_t, 256> colours{};
+  for (size_t a = 0; a < colours.size(); ++a) colours[a] = uint32_t(a * 0x010203 % 0xFFFFFF);
+  std::vector<uint32_t> rgb(screen.size());
+  for (size_t i = 0; i < screen.size(); ++i) rgb[i] = colours[screen[i]];
+  auto attributes = [&](int y) { return screen.data() + size_t(y) * w; };
+  for (const auto& [fx, fy] : {std::pair{2, 2}, std::pair{3, 2}, std::pair{1, 3}}) {
+    const int ow = w * fx, oh = h * fy;
+    std::vector<uint32_t> expected(size_t(ow) * oh), out(size_t(ow) * oh);
+    SharpScaler scaler;
+    scaler.scale(
+        w, h, [&](int y) { return rgb.data() + size_t(y) * w; }, expected.data(), ow, ow, oh);
+    repeatAttributes(w, h, attributes, colours, {}, out.data(), ow, ow, oh, true);
+    EXPECT_EQ(out, expected) << fx << "x" << fy;
+    std::fill(out.begin(), out.end(), 0);
+    const SharpScaler::Band band =
+        repeatAttributes(w, h, attributes, colours, {0, 0, 1, 0}, out.data(), ow, ow, oh, false);
+    EXPECT_EQ(band.first, 2 * fy);
+    EXPECT_EQ(band.end, 3 * fy);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0u), std::ptrdiff_t(ow) * (oh - fy));
+  }
+}
+
+TEST(SharpScaler, RowsTheCallerNamesAreTheOnlyOnesAskedFor) {
+  const int w = 4, h = 3;
+  const auto source = picture(w, h);
+  std::vector<uint32_t> out(size_t(w * 2) * (h * 2));
+  SharpScaler scaler;
+  std::vector<int> asked;
+  auto rows = [&](int row) {
+    asked.push_back(row);
+    return source.data() + size_t(row) * w;
+  };
+  scaler.scale(w, h, rows, out.data(), w * 2, w * 2, h * 2, false);
+  asked.clear();
+  const std::vector<char> changed = {0, 1, 0};
+  const SharpScaler::Band band =
+      scaler.scale(w, h, rows, out.data(), w * 2, w * 2, h * 2, false, &changed);
+  EXPECT_EQ(asked, std::vector<int>({1}));
+  EXPECT_EQ(band.first, 2);
+  EXPECT_EQ(band.end, 4);
 }
 
 }  // namespace
