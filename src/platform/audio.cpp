@@ -31,7 +31,8 @@ void Mixer::render(int16_t* out, size_t frames) {
 }
 
 void Mixer::advance(size_t frames) {
-  constexpr size_t blockFrames = 4096;
+  // Small blocks keep the sources' buffers small when a long stretch of time passes at once.
+  constexpr size_t blockFrames = 1024;
   for (size_t done = 0; done < frames;) {
     const size_t n = std::min(blockFrames, frames - done);
     if (capturing()) {

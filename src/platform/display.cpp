@@ -389,26 +389,34 @@ void Display::floodFill(double xr, double yr, int paint, int border) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   if (pixels_[size_t(y) * width_ + x] == border) return;
   // Scanline fill of the area that pixels of the border colour enclose.
-  if (fillMarks_.size() != pixels_.size() || fillPass_ == 255) {
-    fillMarks_.assign(pixels_.size(), 0);
-    fillPass_ = 0;
+  // One mark per pixel, a bit each, kept between fills: only the rows the last fill marked
+  // are cleared, so many small fills stay cheap and the marks stay small.
+  const size_t words = (pixels_.size() + 63) / 64;
+  if (fillMarks_.size() != words) {
+    fillMarks_.assign(words, 0);
+  } else if (fillTop_ <= fillBottom_) {
+    const size_t from = size_t(fillTop_) * width_ / 64;
+    const size_t to = std::min(words, (size_t(fillBottom_) + 1) * width_ / 64 + 1);
+    std::fill(fillMarks_.begin() + ptrdiff_t(from), fillMarks_.begin() + ptrdiff_t(to), 0);
   }
-  const uint8_t pass = ++fillPass_;
+  fillTop_ = y, fillBottom_ = y;
+  auto marked = [&](size_t i) { return (fillMarks_[i / 64] >> (i % 64)) & 1; };
   std::vector<std::pair<int, int>> stack{{x, y}};
   auto open = [&](int px, int py) {
     size_t i = size_t(py) * width_ + px;
-    return fillMarks_[i] != pass && pixels_[i] != border;
+    return !marked(i) && pixels_[i] != border;
   };
   while (!stack.empty()) {
     auto [sx, sy] = stack.back();
     stack.pop_back();
     if (!open(sx, sy)) continue;
     int left = sx, right = sx;
+    fillTop_ = std::min(fillTop_, sy), fillBottom_ = std::max(fillBottom_, sy);
     while (left > 0 && open(left - 1, sy)) --left;
     while (right < width_ - 1 && open(right + 1, sy)) ++right;
     for (int px = left; px <= right; ++px) {
       size_t i = size_t(sy) * width_ + px;
-      fillMarks_[i] = pass;
+      fillMarks_[i / 64] |= uint64_t(1) << (i % 64);
       pixels_[i] = uint8_t(paint);
     }
     for (int ny : {sy - 1, sy + 1}) {

@@ -125,10 +125,10 @@ class Display {
   int row_ = 1, col_ = 1;
   bool wrapPending_ = false;  // the last row's last column is printed (see print)
   uint64_t changes_ = 0;
-  // The pixels a flood fill has reached carry the fill's pass number. Kept from fill to fill
-  // and cleared once in 255 passes, so that a small fill does not clear a whole screen.
-  std::vector<uint8_t> fillMarks_;
-  uint8_t fillPass_ = 0;
+  // The pixels a flood fill has reached, a bit each. Kept from fill to fill; each fill clears
+  // only the rows the one before it marked, so that a small fill does not clear a whole screen.
+  std::vector<uint64_t> fillMarks_;
+  int fillTop_ = 0, fillBottom_ = -1;
 };
 
 // The default palettes of the three modes.

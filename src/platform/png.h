@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,8 @@
 
 namespace plat {
 
+// An RGB picture as the bytes of a PNG file.
+std::vector<uint8_t> encodePng(int width, int height, const std::vector<Rgb>& pixels);
 // Writes an RGB picture as PNG; throws ServiceError on failure.
 void writePng(const std::string& path, int width, int height, const std::vector<Rgb>& pixels);
 // Writes the screen as the player sees it.

@@ -23,7 +23,7 @@ deb=$(ls "$work"/out/kret_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for package in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0; do
+for package in libc6 libstdc++6 libsdl2-2.0-0; do
   grep -q -x -F "$package" <<<"$names" || fail "no dependency on $package"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
