@@ -2,9 +2,14 @@
 // of SDL's virtual game controllers as soon as the program starts SDL's game controller
 // support, so that the window's costs can be measured with a controller connected. It reaches
 // SDL through the dynamic linker only, with SDL's published numbers.
+// With KRET_VIRTUAL_PRESS=BUTTON (SDL's button number) the controller, once the program has
+// opened it, presses that button once a second (the real-window test of controller input).
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 constexpr uint32_t kInitGameController = 0x2000;  // SDL_INIT_GAMECONTROLLER
@@ -16,7 +21,39 @@ void* sdl(const char* name) {
   static void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
   return library ? dlsym(library, name) : nullptr;
 }
+
+// Presses `button` of `joystick` once a second, for as long as the program runs.
+void pressForever(void* joystick, int button) {
+  using SetButton = int (*)(void*, int, uint8_t);
+  auto set = reinterpret_cast<SetButton>(sdl("SDL_JoystickSetVirtualButton"));
+  if (!set) return;
+  std::thread([=] {
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      set(joystick, button, 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      set(joystick, button, 0);
+    }
+  }).detach();
+}
 }  // namespace
+
+extern "C" void* SDL_GameControllerOpen(int deviceIndex) {
+  using Open = void* (*)(int);
+  using Joystick = void* (*)(void*);
+  static Open real = reinterpret_cast<Open>(sdl("SDL_GameControllerOpen"));
+  if (!real) return nullptr;
+  void* controller = real(deviceIndex);
+  static bool pressing = false;
+  const char* button = std::getenv("KRET_VIRTUAL_PRESS");
+  if (controller && button && !pressing) {
+    pressing = true;
+    if (auto joystick = reinterpret_cast<Joystick>(sdl("SDL_GameControllerGetJoystick"))) {
+      pressForever(joystick(controller), std::atoi(button));
+    }
+  }
+  return controller;
+}
 
 extern "C" int SDL_InitSubSystem(uint32_t flags) {
   using Init = int (*)(uint32_t);

@@ -17,11 +17,15 @@
 #     picture, F11 and Alt+Enter asking for full screen and back, and closing the window ending
 #     the program with status 0, leaving its files whole (the game: a practice highscore, and a
 #     playerfile saved just before)
+#   real_window_test.sh controller KRET PROBE WORKDIR DATA STAND_IN
+#     the game with a game controller connected (the stand-in preloaded, pressing the pad's
+#     down button once a second): the menu's selection moves down
 # Exit status 77 (skipped) when Xvfb is not installed.
 set -u
-mode=$1 program=$2 probe=$3 work=$4 data=${5:-}
+mode=$1 program=$2 probe=$3 work=$4 data=${5:-} stand_in=${6:-}
 title="KRET window test"
 [ "$mode" = kret ] && title="Kret"
+[ "$mode" = controller ] && title="Kret"
 [ "$mode" = gridpad ] && title="Gridpad"
 [ "$mode" = desktop-kret ] && title="Kret"
 [ "$mode" = desktop-gridpad ] && title="Gridpad"
@@ -175,6 +179,24 @@ SCRIPT
     wait_app
     grep -qx "No Adlib compatible sound card found." real/silent.txt ||
       fail "an FM card without an audio device: $(cat real/silent.txt)"
+    ;;
+  controller)
+    [ -f "$stand_in" ] || fail "no controller stand-in $stand_in"
+    cp "$data"/* . || fail "no game data in $data"
+    printf 'z\r\n' > story.kmv
+    cat > session.txt << 'SCRIPT'
+# The menu comes; the controller's presses move its selection from the first entry on.
+until 25 15 ENTER = List of sets, cursor l/r to change setnumber
+until 25 13 ENTER = List of levels, cursor l/r to change levelnummer
+close
+SCRIPT
+    # SDL_CONTROLLER_BUTTON_DPAD_DOWN is button 12.
+    SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 KRET_VIRTUAL_PRESS=12 LD_PRELOAD="$stand_in" \
+      ASAN_OPTIONS="$windowed_asan:verify_asan_link_order=0" "$program" --path . \
+      --script session.txt > out.txt 2>&1 &
+    app=$!
+    wait_app
+    [ "$status" = 0 ] || fail "the menu did not follow the controller (status $status): $(tail -n 30 out.txt)"
     ;;
   gridpad)
     mkdir real headless

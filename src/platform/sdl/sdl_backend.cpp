@@ -46,6 +46,7 @@ struct Controller {
 };
 
 constexpr int kAudioFrames = 512;
+constexpr double kJoystickNapSeconds = 0.008;
 
 // Whether to draw with the graphics card. KRET_RENDERER=hardware or =software decides; else the
 // card is used when the machine has a render device. Without one, OpenGL would run on a software
@@ -114,6 +115,11 @@ class SdlBackend : public Backend {
     const double left = wakeAt - elapsed();
     if (left <= 0) {
       SDL_Delay(1);
+    } else if (window_ && SDL_NumJoysticks() > 0) {
+      // With a joystick attached, SDL's event wait reads it every millisecond. Short naps
+      // instead, each followed by a look at the events: a key or button waits at most one.
+      SDL_Delay(Uint32(std::ceil(std::min(left, kJoystickNapSeconds) * 1000)));
+      handleEvents();
     } else if (window_) {
       // Any event ends the sleep, and is handled at once: a key is in the buffer when the poll
       // that slept looks.
