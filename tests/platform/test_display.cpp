@@ -55,6 +55,13 @@ TEST(Display, FloodFillStopsAtTheBorderColourOnly) {
   // Starting on the border paints nothing.
   d.floodFill(100, 120, 5, 15);
   EXPECT_EQ(countAttribute(d, 5), 0);
+  // Later fills reach their whole areas again, whatever the fills before them marked.
+  d.floodFill(150, 130, 2, 15);
+  EXPECT_EQ(countAttribute(d, 2), 99 * 49);
+  d.floodFill(5, 5, 6, 15);
+  EXPECT_EQ(countAttribute(d, 6), 640 * 480 - 101 * 51);
+  d.floodFill(150, 140, 7, 15);
+  EXPECT_EQ(countAttribute(d, 7), 99 * 49);
 }
 
 TEST(Display, PrintDrawsOpaqueCells) {
