@@ -16,8 +16,8 @@ const std::vector<tools::Level>& shippedLevels() {
 }
 
 // By title, slowest first (kretdata rate-levels gives the times).
-const char* const hardest[] = {"Hatch",   "Moat",     "Barn Door",   "Gatehouse",
-                               "Library", "Scullery", "Bottle Rack", "Staircase"};
+const char* const hardest[] = {"Hatch",     "Pallets",   "Moat",      "Library",
+                               "Gatehouse", "Sheepfold", "Barn Door", "Staircase"};
 constexpr int hardestCount = int(sizeof hardest / sizeof hardest[0]);
 
 void solveField(benchmark::State& state) {
