@@ -153,7 +153,8 @@ key Right Down Down Enter
 until 9 17 An error has occured.
 wait 1
 shot error.png
-wait 1
+# Long enough for the test to find and grab the window on a loaded machine.
+wait 6
 key Esc
 SCRIPT
     mkdir real headless
