@@ -609,45 +609,48 @@ void Display::render(std::vector<Rgb>& out) const {
   }
 }
 
-std::vector<std::string> Display::textGrid() const {
-  std::vector<std::string> lines;
+std::string Display::textRow(int row) const {
   if (mode_ == ScreenMode::Text) {
-    for (int row = 1; row <= 25; ++row) {
-      std::string line;
-      for (int col = 1; col <= 80; ++col) {
-        uint8_t ch = textCell(row, col).ch;
-        line += ch == 0 || ch == 0xFF ? std::string(" ") : font::toUtf8(ch);
-      }
-      lines.push_back(std::move(line));
+    if (row < 1 || row > 25) return {};
+    std::string line;
+    for (int col = 1; col <= 80; ++col) {
+      uint8_t ch = textCell(row, col).ch;
+      line += ch == 0 || ch == 0xFF ? std::string(" ") : font::toUtf8(ch);
     }
-    return lines;
+    return line;
   }
+  if (row < 1 || row > textRows()) return {};
   static const GlyphIndex<16> index16(&font::glyph16);
   static const GlyphIndex<8> index8(&font::glyph8);
   const int ch = cellHeight();
   const auto& index = ch == 16 ? index16.byBits : index8.byBits;
-  for (int row = 0; row < textRows(); ++row) {
-    std::string line;
-    for (int col = 0; col < textColumns(); ++col) {
-      std::string bits(size_t(ch), '\0');
-      int ink = 0;
-      bool glyphLike = true;
-      for (int y = 0; y < ch && glyphLike; ++y) {
-        const uint8_t* p = &pixels_[size_t(row * ch + y) * width_ + col * 8];
-        uint8_t b = 0;
-        for (int x = 0; x < 8; ++x) {
-          if (p[x] == 0) continue;
-          if (ink != 0 && p[x] != ink) glyphLike = false;
-          ink = p[x];
-          b |= uint8_t(0x80 >> x);
-        }
-        bits[size_t(y)] = char(b);
+  const int top = (row - 1) * ch;
+  std::string line;
+  std::string bits(size_t(ch), '\0');
+  for (int col = 0; col < textColumns(); ++col) {
+    int ink = 0;
+    bool glyphLike = true;
+    for (int y = 0; y < ch && glyphLike; ++y) {
+      const uint8_t* p = &pixels_[size_t(top + y) * width_ + col * 8];
+      uint8_t b = 0;
+      for (int x = 0; x < 8; ++x) {
+        if (p[x] == 0) continue;
+        if (ink != 0 && p[x] != ink) glyphLike = false;
+        ink = p[x];
+        b |= uint8_t(0x80 >> x);
       }
-      auto it = glyphLike ? index.find(bits) : index.end();
-      line += it == index.end() ? std::string(" ") : font::toUtf8(it->second);
+      bits[size_t(y)] = char(b);
     }
-    lines.push_back(std::move(line));
+    auto it = glyphLike ? index.find(bits) : index.end();
+    line += it == index.end() ? std::string(" ") : font::toUtf8(it->second);
   }
+  return line;
+}
+
+std::vector<std::string> Display::textGrid() const {
+  std::vector<std::string> lines;
+  const int rows = mode_ == ScreenMode::Text ? 25 : textRows();
+  for (int row = 1; row <= rows; ++row) lines.push_back(textRow(row));
   return lines;
 }
 

@@ -93,6 +93,8 @@ class Display {
   void render(std::vector<Rgb>& out) const;
   // The text grid as UTF-8 lines (see the script command "dump").
   std::vector<std::string> textGrid() const;
+  // One row of it (from 1); empty beyond the screen.
+  std::string textRow(int row) const;
   // Text screen cells.
   struct Cell {
     uint8_t ch = ' ';

@@ -71,10 +71,8 @@ bool readSeconds(const std::string& word, double& seconds) {
 }
 
 // What the text grid shows from (row, column) on, as many characters as `want` has.
-std::u32string seenAt(const std::vector<std::string>& grid, int row, int column,
-                      const std::u32string& want) {
-  if (row > int(grid.size())) return {};
-  const std::u32string line = decodeUtf8(grid[size_t(row - 1)]);
+std::u32string seenAt(const std::string& row, int column, const std::u32string& want) {
+  const std::u32string line = decodeUtf8(row);
   if (size_t(column - 1) >= line.size()) return {};
   return line.substr(size_t(column - 1), want.size());
 }
@@ -223,9 +221,9 @@ void Script::run(Machine& machine, double now) {
         return;
       }
       untilLooked_ = machine.screen.changeCount();
-      const std::vector<std::string> grid = machine.screen.textGrid();
+      // Only the row looked at is read: an until looks at every change of the screen.
       const std::u32string want = decodeUtf8(line.text);
-      const std::u32string seen = seenAt(grid, line.row, line.column, want);
+      const std::u32string seen = seenAt(machine.screen.textRow(line.row), line.column, want);
       if (seen == want) {
         waitingUntil_ = false;
         continue;
@@ -248,7 +246,7 @@ void Script::run(Machine& machine, double now) {
                      line.number, line.text.c_str(), line.row, line.column,
                      encodeUtf8(seen).c_str());
       }
-      printGrid(grid);
+      printGrid(machine.screen.textGrid());
       throw ProgramExit{3};
     } else if (line.command == "audio") {
       machine.audioCapturePath = line.text;

@@ -116,7 +116,7 @@ if [ "$watch" = 1 ]; then
     rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null)
     fds=$(ls "/proc/$pid/fd" 2>/dev/null | wc -l)
     [ -n "$rss" ] && echo "$rss $fds" >>"$work/samples"
-    sleep 0.1
+    sleep 0.01  # a run of the release build takes well under a second
   done
   wait "$pid"
   got=$?
