@@ -729,13 +729,10 @@ class FastSearch {
   size_t lowest_ = 0;
 };
 
-}  // namespace
-
-SolverResult solveGrid(const shared::Grid& grid, int startX, int startY,
-                       const SolverLimits& limits) {
+// The board of a field's grid, prepared, with its objects' cells in `boxes`.
+Board boardOfGrid(const shared::Grid& grid, std::vector<uint16_t>& boxes) {
   Board board;
   board.wall.fill(true);
-  std::vector<uint16_t> boxes;
   for (int c = 1; c <= shared::fieldColumns; ++c) {
     for (int r = 1; r <= shared::fieldRows; ++r) {
       const int16_t code = grid[c][r];
@@ -748,6 +745,15 @@ SolverResult solveGrid(const shared::Grid& grid, int startX, int startY,
     }
   }
   prepareBoard(board);
+  return board;
+}
+
+}  // namespace
+
+SolverResult solveGrid(const shared::Grid& grid, int startX, int startY,
+                       const SolverLimits& limits) {
+  std::vector<uint16_t> boxes;
+  const Board board = boardOfGrid(grid, boxes);
   const shared::CellPos you = shared::cellOfPosition(startX, startY);
   SolverResult result;
   const int player = boardIndex(you.column, you.row);
@@ -764,21 +770,8 @@ SolverResult solveGrid(const shared::Grid& grid, int startX, int startY,
 }
 
 int pushLowerBound(const shared::Grid& grid) {
-  Board board;
-  board.wall.fill(true);
   std::vector<uint16_t> boxes;
-  for (int c = 1; c <= shared::fieldColumns; ++c) {
-    for (int r = 1; r <= shared::fieldRows; ++r) {
-      const int16_t code = grid[c][r];
-      const int i = boardIndex(c, r);
-      board.wall[i] = code == shared::wallCell;
-      board.goal[i] = code == shared::destinationCell || code == shared::placedCell;
-      if (code == shared::objectCell || code == shared::placedCell) {
-        boxes.push_back(static_cast<uint16_t>(i));
-      }
-    }
-  }
-  prepareBoard(board);
+  const Board board = boardOfGrid(grid, boxes);
   if (boxes.size() != board.pushesToGoal.size()) return unreachable;
   AssignmentBound bound(board);
   return bound(boxes.data(), static_cast<int>(boxes.size()));
