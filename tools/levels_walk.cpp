@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "assignment.h"
 #include "commands.h"
 #include "levels.h"
 #include "solver.h"
@@ -100,45 +101,20 @@ std::vector<std::vector<int>> pullDistances(const Room& room) {
   return out;
 }
 
-// Cheapest assignment of objects to destinations (Hungarian method) over cost[object][goal].
+// Cheapest assignment of objects to destinations over their pull distances toGoal[goal][cell].
 int assignmentCost(const std::vector<int>& boxes, const std::vector<std::vector<int>>& toGoal) {
   const int n = static_cast<int>(boxes.size());
-  const int inf = 1 << 28;
-  std::vector<int> u(size_t(n) + 1, 0), v(size_t(n) + 1, 0), p(size_t(n) + 1, 0),
-      way(size_t(n) + 1, 0);
-  for (int i = 1; i <= n; ++i) {
-    p[0] = i;
-    int j0 = 0;
-    std::vector<int> minv(size_t(n) + 1, inf);
-    std::vector<bool> used(size_t(n) + 1, false);
-    do {
-      used[size_t(j0)] = true;
-      const int i0 = p[size_t(j0)];
-      int delta = inf, j1 = 0;
-      for (int j = 1; j <= n; ++j) {
-        if (used[size_t(j)]) continue;
-        const int cost = std::min(toGoal[size_t(j - 1)][size_t(boxes[size_t(i0 - 1)])], 1 << 20);
-        const int cur = cost - u[size_t(i0)] - v[size_t(j)];
-        if (cur < minv[size_t(j)]) minv[size_t(j)] = cur, way[size_t(j)] = j0;
-        if (minv[size_t(j)] < delta) delta = minv[size_t(j)], j1 = j;
-      }
-      for (int j = 0; j <= n; ++j) {
-        if (used[size_t(j)]) {
-          u[size_t(p[size_t(j)])] += delta;
-          v[size_t(j)] -= delta;
-        } else {
-          minv[size_t(j)] -= delta;
-        }
-      }
-      j0 = j1;
-    } while (p[size_t(j0)] != 0);
-    do {
-      const int j1 = way[size_t(j0)];
-      p[size_t(j0)] = p[size_t(j1)];
-      j0 = j1;
-    } while (j0 != 0);
+  std::vector<int> cost(size_t(n) * size_t(n));
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      cost[size_t(i) * n + j] = std::min(toGoal[size_t(j)][size_t(boxes[size_t(i)])], 1 << 20);
+    }
   }
-  return -v[0];
+  static CheapestAssignment assign;
+  const std::vector<int>& objectOf = assign(cost, n);
+  int total = 0;
+  for (int j = 0; j < n; ++j) total += cost[size_t(objectOf[size_t(j)]) * n + j];
+  return total;
 }
 
 struct Position {

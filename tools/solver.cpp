@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "assignment.h"
 #include "levels.h"
 
 namespace tools {
@@ -131,50 +132,10 @@ class AssignmentBound {
         cost_[size_t(i) * n + j] = d >= unreachable ? big : d;
       }
     }
-    u_.assign(size_t(n) + 1, 0);
-    v_.assign(size_t(n) + 1, 0);
-    p_.assign(size_t(n) + 1, 0);
-    way_.assign(size_t(n) + 1, 0);
-    for (int i = 1; i <= n; ++i) {
-      p_[0] = i;
-      int j0 = 0;
-      minv_.assign(size_t(n) + 1, 1 << 29);
-      used_.assign(size_t(n) + 1, 0);
-      do {
-        used_[size_t(j0)] = 1;
-        const int i0 = p_[size_t(j0)];
-        int delta = 1 << 29, j1 = 0;
-        for (int j = 1; j <= n; ++j) {
-          if (used_[size_t(j)]) continue;
-          const int cur = cost_[size_t(i0 - 1) * n + (j - 1)] - u_[size_t(i0)] - v_[size_t(j)];
-          if (cur < minv_[size_t(j)]) {
-            minv_[size_t(j)] = cur;
-            way_[size_t(j)] = j0;
-          }
-          if (minv_[size_t(j)] < delta) {
-            delta = minv_[size_t(j)];
-            j1 = j;
-          }
-        }
-        for (int j = 0; j <= n; ++j) {
-          if (used_[size_t(j)]) {
-            u_[size_t(p_[size_t(j)])] += delta;
-            v_[size_t(j)] -= delta;
-          } else {
-            minv_[size_t(j)] -= delta;
-          }
-        }
-        j0 = j1;
-      } while (p_[size_t(j0)] != 0);
-      do {
-        const int j1 = way_[size_t(j0)];
-        p_[size_t(j0)] = p_[size_t(j1)];
-        j0 = j1;
-      } while (j0);
-    }
+    const std::vector<int>& objectOf = assign_(cost_, n);
     int total = 0;
     for (int j = 1; j <= n; ++j) {
-      const int c = cost_[size_t(p_[size_t(j)] - 1) * n + (j - 1)];
+      const int c = cost_[size_t(objectOf[size_t(j - 1)]) * n + (j - 1)];
       if (c >= big) return unreachable;
       total += c;
     }
@@ -183,8 +144,8 @@ class AssignmentBound {
 
  private:
   const Board& board_;
-  std::vector<int> cost_, u_, v_, p_, way_, minv_;
-  std::vector<uint8_t> used_;
+  std::vector<int> cost_;
+  CheapestAssignment assign_;
 };
 
 class Search {
