@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-process figures of a headless scripted session of a complete demo (demo_session.script):
 # wall, user and system seconds and peak memory over RUNS runs after one warm-up, each as
 # minimum, median and maximum.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play loop's hot paths: putting a tile, polling an empty keyboard, presenting a frame.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The services the screens lean on: putting a tile both ways, printing a line of text, a flood
 // fill of the whole screen, and reading and drawing a shipped field.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The solver on the fields of the shipped set it needs longest for: one run per field, with the
 // time, the states expanded and the pushes found as counters.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded with LD_PRELOAD into a windowed run (bench/window_bench.sh --controller): plugs in one
 // of SDL's virtual game controllers as soon as the program starts SDL's game controller
 // support, so that the window's costs can be measured with a controller connected. It reaches

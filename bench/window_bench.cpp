@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures a program's window from outside, through the X server:
 //   window_bench cpu PID SECONDS            CPU share of the process (all its threads) over that
 //                                           many seconds of wall time, in per cent of one core

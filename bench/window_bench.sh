@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window's running costs, measured on a virtual X server (Xvfb, 1280 x 1024, so the window
 # opens at 1280 x 960): the CPU share of the process over ten seconds of waiting in play, in the
 # menu, in the field selector and on the error screen; the time from a key press to the changed

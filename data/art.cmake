@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pictures, scroll texts and the help text: each built from its editable source by kretdata.
 #   images/<name>.pix  text pixel grid  -> <name>.img  (kretdata image)
 #   texts/<name>.txt   plain scroll text -> <name>.kmv (kretdata encode-scroll)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The fields and the demo: krettot.fld from the level source, field.dmo from the solutions stored
 # with its first 20 levels. The demo is written only after every stored solution and every demo
 # recording has been checked against the built field file.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: "cpack -G DEB" in the build folder (or the build's "package" target)
 # makes kret_VERSION_ARCH.deb from what "cmake --install" installs, under /usr. Its
 # dependencies are those dpkg-shlibdeps finds for the programs and the window module (the C++

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of any bytes: the game's DOS options, the data folder they name as a host
 // path, and the platform's own "--" options taken out before them.
 #include "flow/command_line.h"

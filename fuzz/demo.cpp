@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo file of any bytes: the marker search for every field the demo can choose and a few
 // beyond, and the steps it would play.
 #include "fuzz_support.h"

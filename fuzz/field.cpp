@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field file of any length and any bytes: counted, every record read, decoded into the grid
 // and split and joined again as the editor does, and the last one drawn.
 #include "shared/field.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets share: a folder of their own for the files an input becomes, and a
 // headless machine to load pictures and draw with.

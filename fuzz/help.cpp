@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help text of any bytes: read line by line and printed on the text screen as the viewer
 // prints it, scrolling and wrapping included.
 #include "fuzz_support.h"

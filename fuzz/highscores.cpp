@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Highscore tables of any bytes: shown by the highscore view (both resets pressed), given a
 // solved practice field's result or a competition result as the game enters them, or only
 // read, ranked against and written back.

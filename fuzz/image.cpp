@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image files of any header and any length: a graphics set, the digit images, the editor's
 // tiles, or a picture of the menu or the logo, loaded into their buffers and put on the screen
 // as the programs put them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playerfiles of any bytes (missing lines, non-numbers, huge numbers, very long lines): found
 // and loaded by the competition sign-on, shown by the playerfile view, or only read; and a
 // number line read and written again.

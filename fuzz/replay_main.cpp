@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target over stored inputs (files, or folders of them) without the fuzzing engine:
 // the seed corpus and the inputs that once failed are checked by every build this way.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scripts of any bytes: read and checked line by line, and their key names looked up.
 #include "platform/script.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scroll text files of any bytes: read item by item and unscrambled as the player reads them.
 #include "fuzz_support.h"
 #include "platform/errors.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the seven tiles of the four graphics sets (data/images/set<N>.pix) and the lower part of
 the logo (data/images/kretlogo.pix: the mole on its hill, below the letters).
 

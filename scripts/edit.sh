@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kret and its data files and starts the field editor Gridpad in a window, in a folder
 # of your own fields: FOLDER if given, else "fields" at the top of the checkout. A new folder is
 # filled with a copy of the built data files; files already in it are never replaced, so the

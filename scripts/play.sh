@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kret and its data files and starts the game in a window. Arguments go to the game.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"

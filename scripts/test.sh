@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs the whole test suite twice: optimised as the game is played, and
 # under AddressSanitizer and UndefinedBehaviorSanitizer. Then fuzzes each reader of outside data
 # for a few seconds with libFuzzer (clang).

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when an include climbs a floor: platform knows nothing above it, shared uses only
 # platform, the game, the editor and the data tool use shared and platform but never each
 # other, and only src/platform/sdl (and its tests) include SDL. An include that leaves its

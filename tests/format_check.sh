@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every C++ file is laid out as clang-format lays it out. Run from the top of the
 # source tree. Usage: format_check.sh CLANG_FORMAT
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cheapest way to give each of n objects its own destination, by the Hungarian method
 // (O(n^3)). The solver's lower bound and the level generator's scoring both use it.

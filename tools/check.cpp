@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // check-content: the built field and demo files against the level source.
 #include <cstdio>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The subcommands of the data tool. Each takes its own arguments (without the subcommand name)
 // and returns the exit status.

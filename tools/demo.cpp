@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo file field.dmo: building it from the stored solutions and reading it back.
 #include "demo.h"
 

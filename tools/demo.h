@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The demo file: building it from solutions and reading it the way the game's demo does.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image commands of kretdata: "image" (text pixel grid or PNG -> image file) and "image-png"
 // (image file -> PNG).
 #include "images.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Block images of the 16-colour graphics screen, image files, the text pixel-grid source format
 // and PNG pictures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block layout, image files and the buffer sizes of the game's pictures.
 #include <array>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text pixel-grid source format of the game's pictures.
 #include <fstream>
 #include <sstream>

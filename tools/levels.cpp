@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sokoban text levels <-> field file: parsing, conversion, loading and replaying.
 #include "levels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Levels in the Sokoban text format and in the game's field file, and the conversions between
 // them. Used by the level, solver, demo and check commands.

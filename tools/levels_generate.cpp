@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // generate-levels: random fields made by playing backwards from the solved state. Walls are
 // dropped at random into a room, boxes start on the goals and are pulled away by a breadth-first
 // search over pulls; the state farthest from the solved one (in pushes) becomes the level, so its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rate-levels: figures per field for judging and ordering the set: size, objects, floor cells,
 // the share of the floor that the stored solution uses, its pushes and moves, how far its pushes
 // exceed the plain distances of objects to destinations, how far naive play gets, what the solver

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // solve: runs the solver on fields of a level source or a field file, and optionally stores the
 // solutions it finds in the level source.
 #include <cstdio>

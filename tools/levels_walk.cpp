@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // walk-levels: starting positions for drawn rooms, made by many random walks backwards from the
 // solved position. Each walk puts the objects on their destinations and the You somewhere, then
 // pulls objects at random (keeping on with the same object and direction now and then, and

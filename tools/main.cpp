@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kretdata: makes and checks the game's data files.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG pictures in the 16 default colours, read and written with libpng.
 #include <png.h>
 

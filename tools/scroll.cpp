@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scroll text files: scrambling, the plain source form and the commands encode-scroll and
 // decode-scroll.
 #include "scroll.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Scroll text files (story.kmv, titel.kmv) and their plain source form.
 //

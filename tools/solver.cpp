@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sokoban solver: A* over pushes on the padded field, fewest pushes first, then fewest moves.
 #include "solver.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Sokoban solver over the field grid: A* over pushes with fewest pushes first and fewest moves
 // second, dead-square and freeze deadlock pruning, and node and time limits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Legibility of a graphics set: the refusals that keep a set readable at a glance.
 #include <cmath>
 #include <cstdio>

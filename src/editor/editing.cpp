@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing the field: the edit loop, the cursor, the six tile keys, a new field and loading.
 #include "screens.h"
 #include "shared/field.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help screen, the editor screen with its frames, legend and menu box, and the cells.
 #include <string>
 

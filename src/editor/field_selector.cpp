@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's field selector: the shared one in its two-page form.
 #include "shared/field_selector.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GRIDPAD, the field editor.
 #include "platform/machine.h"
 #include "screens.h"

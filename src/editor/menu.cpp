@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's start-up, its menu and the quit confirmation.
 #include "screens.h"
 #include "shared/field.h"

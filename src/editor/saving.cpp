@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checking, saving and deleting fields, and the small number entry they ask with.
 #include <algorithm>
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The screens and operations of the field editor. Each works on the editor state.
 #include <string>

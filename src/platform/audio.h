@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The audio output: sources (the speaker, the FM chip) mixed into one mono stream. The mixer is
 // pulled by the backend: the SDL audio callback, or the headless backend as virtual time passes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a backend gives the machine: time, events, frames and the audio device.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Time of day in clock ticks of 1 / 18.2 s, waits built on it, and random numbers.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The display: three screen modes kept as attribute buffers, drawn pixel-exactly, with the text
 // cursor, the current colours and the palette. Backends turn it into displayed colours.

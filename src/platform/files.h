@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // DOS-style files on numbered channels. Names are DOS paths: "\" (or "/") separates components,
 // a drive prefix such as "C:" is dropped, and every component that exists is found regardless of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The code page 437 font tables, generated at build time: the 8 x 16 glyphs from the pinned copy
 # of the GNU Unifont glyphs they use (unifont_cp437.hex, cut with kret_fontgen --excerpt), the
 # 8 x 8 glyphs from font8x8.txt (see fontgen/fontgen.cpp), so that the font is the same on every

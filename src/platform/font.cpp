@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 text of code page 437 bytes. The glyph tables and toUnicode are generated at build time
 // (see fontgen/fontgen.cpp).
 #include "platform/font.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text font: code page 437 glyphs, 8 pixels wide, most significant bit leftmost.
 #include <array>

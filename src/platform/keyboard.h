@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard buffer. Keys are strings: one character, or NUL + scan character for cursor and
 // function keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The machine a program runs on: display, keyboard, clock, speaker, files, and the backend that
 // stands in for the PC. Programs get a Machine& and use only its services.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The FM synthesis chip of an AdLib-compatible card: a Yamaha YM3812 (OPL2) of our own.
 //

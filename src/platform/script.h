@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Scripted sessions: keys, waits, screenshots, text dumps, expectations and audio recordings,
 // run against the program's own clock.

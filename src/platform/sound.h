@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC speaker: tones, tunes in the Music Macro Language, the beep.
 #include <deque>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads the window backend from its module on first use. The module lies beside this library
 // (in the build tree and where it is installed); KRET_WINDOW_MODULE names another.
 #include <dlfcn.h>

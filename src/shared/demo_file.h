@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The demo file field.dmo: for each recorded field its marker (the field number as two digits),
 // then one scan character per step. Read the same way by the game's demo and the data tool.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The field record of krettot.fld: 23 rows of 21 cell characters, row after row from the top,
 // 483 bytes. Decoding and encoding only; reading the file and drawing are in field.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The field selector: pages of 50 slots, 49 of them small previews of fields and the 50th
 // turning the page, a selector frame with its running dot, and the keys. The game and the editor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page format of the help text (help.txt): lines ending in CR LF, whose first character is
 // a code. 12 begins a new page (the rest of the line is not shown), 11 marks a highlighted line,

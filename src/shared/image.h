@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Image files, block buffers, the tile set, the digit images and the editor's tiles.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The move rules of play: steps of the You and pushes of objects on the field grid.
 #include "shared/move_rules.h"
 

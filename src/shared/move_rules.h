@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The move rules of play, pure: a grid and the You's position in, the changed grid and position
 // out. Used by the play loop, the demo, the solver and the content checks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scrambling constants of the scroll text files, shared by the game's player and the tool
 // that writes the files: the stored code s at position i (from 1) stands for the character

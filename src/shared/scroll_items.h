@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading scroll text files (story.kmv, titel.kmv): items and their unscrambling.
 //

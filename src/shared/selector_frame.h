@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The selector frame of the choice screens (fields, graphics sets): a red band three pixels wide
 // round a slot box, edged in light red, with a dot of changing colour running round it while the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field editor: counter rules, the number entry, validation, saving and deleting.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field file under saves and deletions killed at random moments, or cut short by a full
 // disk: it is always one of the states the editor went through, whole, never a mix or empty.
 #include <gtest/gtest.h>

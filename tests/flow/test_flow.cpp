@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the command line, the colour table, the essential-file check, the credits line, the
 // error screen and the main menu's drawing and idle time.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A set file removed after the sets were counted (another program deletes it while the menu
 // shows): the next play cannot load it and the error screen comes up; every other file stays.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and starts the installed launchers as a user
 # would: from an empty folder with a new home, the per-user data folder is filled and a played
 # field's highscore is stored there; files the user has are never replaced; a folder holding

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package with cpack and checks it with dpkg-deb: its dependencies are the
 # runtime packages the programs need, its file list holds the commands, the programs and their
 # libraries, the data files, menu entries, icons and manual pages (and no highscore); unpacked

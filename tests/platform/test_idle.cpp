@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real-time backend may sleep while the program waits; the program must not see a difference.
 #include <gtest/gtest.h>
 

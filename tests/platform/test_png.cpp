@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screenshots are PNG files that an independent reader (libpng) gives back pixel for pixel.
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scripted sessions through runProgram: keys, waits, dumps, expectations and exit statuses.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sessions of the cheat dialog: opening it, the phrases in practice and in a competition, cheat
 // mode's editing and leaving, and the end sequence of rockets.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sessions of play on small fields: the play screen, the loop's keys and counters, the sounds,
 // level completion, the competition and the demo.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FM sound effects: detection through the card's ports, the notes of each effect as the
 // recording hears them, their lengths, and the key-off.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scroll text player's palette, pace and failures, and the help viewer's.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playerfiles and highscore tables under saves killed at random moments: every file is its old
 // or its new content, never a mix, never empty, and the files not being saved are untouched.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Highscore records and tables, playerfiles, the sign-on's slot search, safe saves and the text
 // entry field.
 #include <gtest/gtest.h>

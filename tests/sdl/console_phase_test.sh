@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A program that only writes to the terminal opens no window: with the window backend and no
 # X display at all, "kret /?" prints its help text and ends with status 0.
 #   console_phase_test.sh KRET WORKDIR

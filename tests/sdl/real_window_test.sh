@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a program in a real window on a virtual X server (Xvfb) and checks what the window shows
 # and which keys the program gets.
 #   real_window_test.sh pictures PROGRAM PROBE WORKDIR

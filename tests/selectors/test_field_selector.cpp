@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selector frame, its running dot and keys, and the field selector's pages in both forms.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The refusal sound of the two selectors.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The helper of the game's scripted sessions.
 //   make_fixture DIR           writes a small, complete set of data files: plain pictures drawn
 //                              here, three tile sets, 20 small fields (field 20 has one more

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one scripted session of a program on a fresh copy of a data folder and checks what the
 # script's "#>" lines ask for:
 #   #> args WORDS...   the program's command line ($DATA is the copied data folder, $DOSDATA

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lists the notes of a recording made by a script's "audio" line, one line per stretch of
 // steady pitch: start and length in seconds, pitch in Hz, peak level (0-1).
 //   wav_notes FILE.wav

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image files, tile sets, set counting and the field file.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steps and pushes of the You on the field grid.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scroll text item reader and the help text's page format.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Recordings of the mixer: where the sound is and at what pitch.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Image files built in a test, and how to tell that the screen shows a block.
 #include <cstdint>

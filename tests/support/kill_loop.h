@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saves interrupted by a kill: a child process saves over and over, and is killed at a random
 // moment; what is stored is then looked at. KRET_KILLS in the environment sets how many kills a

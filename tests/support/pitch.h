@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Measurements on recorded sound: pitch by periodicity, level in dB, where sound starts and
 // ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A headless machine with a small field file and the built pictures of set 1, for sessions of
 // play.

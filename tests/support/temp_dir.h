@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder of its own for one test: a fresh name under the system's temporary folder (so tests
 // running at the same time never share one), removed with everything in it at the end.

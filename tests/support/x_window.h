@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Looking at windows through the X server: the connection and finding a window by its title.
 // Used by the window probe of the tests and by the window benchmark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block layout, image files, the pixel-grid source format, PNG pictures, and the shipped pictures
 // against the buffers they are loaded into and the places they are drawn at.
 #include <gtest/gtest.h>

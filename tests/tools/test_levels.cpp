@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level import and export, the solver, the demo file and the shipped level source.
 #include <gtest/gtest.h>
 

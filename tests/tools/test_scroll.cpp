@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scroll text scrambling, the plain source form, the shipped scroll texts and the help text.
 #include <gtest/gtest.h>
 

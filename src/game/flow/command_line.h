@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's DOS-style command line: /?, /H..., /P=, /PATH=, /NOSB.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main menu: the picture, the frame with its eight entries, the credits line and the keys.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "flow/refusal.h"
 
 #include "presentation/card_effects.h"

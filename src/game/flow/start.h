@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The top of the game: start-up, the essential-file check and the main cycle.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A one-line text entry on the graphics screen, at the text cursor, with a cursor mark.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hidden cheat dialog: a phrase typed blind in a box over the play area, cheat mode (the
 // field edited under a cursor) and the end sequence of rockets.

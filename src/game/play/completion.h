@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Level completion: the time, the prompt, the flicker, the tunes, the spiral and the results.
 #include "flow/kret_state.h"

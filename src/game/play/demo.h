@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The demo: recorded moves from field.dmo played on a field chosen at random. The demo file stays
 // open from the demo's preparation to its end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Play: the play screen, the play loop, level completion and the demo.
 #include "flow/kret_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The play loop: keys in, steps and pushes on the grid, counters, sounds and command keys.
 #include <string>

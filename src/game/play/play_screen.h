@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The play screen: frames, legend, key help, logo and the counters of the status panel.
 #include <cstdint>

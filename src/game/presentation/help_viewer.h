@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help viewer: pages through help.txt on the text screen.
 #include "flow/kret_state.h"

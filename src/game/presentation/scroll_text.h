@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scroll text player: a parchment unrolls on the 256-colour screen, the lines of a scroll
 // text file (story.kmv, titel.kmv) rise over it until a key or the end of the file, and it rolls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two choice screens of the main menu: the field selector and the graphics set selector.
 #include "flow/kret_state.h"

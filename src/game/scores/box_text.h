@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Screen texts with double-line box characters, written readably here and printed as the code
 // page 437 characters the font has.

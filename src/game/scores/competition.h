@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The competition: the sign-on that finds or assigns the player's playerfile and loads the
 // progress, and the save after each solved field.

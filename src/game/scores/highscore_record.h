@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 35-byte record of the highscore tables hisc.dat and hisc2.dat: a name and three numbers
 // stored as left-aligned decimal text in fixed-width fields.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The highscore tables: hisc.dat, the best practice result of each of the fields 1 to 10, and
 // hisc2.dat, the ten best competition results. Both are files of 35-byte records; record 1 is a

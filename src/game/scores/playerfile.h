@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Playerfiles: the progress of a competitor, in four text lines, in one of 20 slots
 // "player.000" to "player.019".

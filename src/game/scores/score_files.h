@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File access of the highscore tables and the playerfiles: whole files read through one
 // channel, and saves that never leave a file half written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time generator of the code page 437 font tables.
 //
 //   kret_fontgen <unifont.hex> <font8x8.txt> <output.cpp>
@@ -355,7 +356,8 @@ void excerpt(const std::string& hexPath, const std::string& outPath) {
   std::ifstream in(hexPath);
   if (!in) fail("cannot open " + hexPath);
   std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-  out << "# The GNU Unifont glyphs of the code page 437 characters, cut from a full unifont.hex "
+  out << "# SPDX-License-Identifier: GPL-2.0-or-later WITH Font-exception-2.0 OR OFL-1.1\n"
+         "# The GNU Unifont glyphs of the code page 437 characters, cut from a full unifont.hex "
          "by\n"
          "# kret_fontgen --excerpt. GNU Unifont: GPL-2.0-or-later with the GNU font embedding\n"
          "# exception, or SIL Open Font License 1.1; https://unifoundry.com/unifont/\n";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // No window and no audio device: a virtual clock in whole microseconds that moves only when the
 // program waits, reads the timer or polls an empty keyboard, so sessions are fast and the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // When the window shows a new frame: as soon as the screen changed, but no sooner than one
 // frame interval after the last frame shown; never while nothing changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Sharp" scaling of the screen into the window: as if blown up by the smallest whole factor
 // that reaches the output size without smoothing, then scaled the last bit with smoothing. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window-and-audio backend: a resizable window that shows the current screen mode at 4:3,
 // the keyboard as the PC gives its keys, and an audio device pulling the machine's mixer.
 #include "platform/sdl/sdl_backend.h"

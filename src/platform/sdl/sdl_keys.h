@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the window's key events become the keys of the PC keyboard, and where the picture goes
 // in the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The module that holds the window backend and, through it, SDL.
 #include "platform/sdl/sdl_backend.h"
 

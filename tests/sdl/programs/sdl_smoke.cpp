@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small program for the window tests. Without arguments it shows a picture on each screen
 // mode in turn, going on at every key. "keylog FILE" writes every key it gets, as hex bytes, one
 // key a line, until the window is closed.

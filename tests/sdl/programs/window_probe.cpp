@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Looks at the real window from outside, as the X server has it:
 //   window_probe grab TITLE OUT.png       saves the window's content (waits up to 30 s for it)
 //   window_probe keys TITLE KEY...        types keys into the window (XTest); a KEY is a keysym

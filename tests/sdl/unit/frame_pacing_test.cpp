@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the window shows frames, and how the screen is scaled into it.
 #include <gtest/gtest.h>
 
