@@ -397,18 +397,29 @@ bool wantsHelp(const std::vector<std::string>& args) {
          std::find(args.begin(), args.end(), "-h") != args.end();
 }
 
-int importLevels(const Args& args) {
+int importLevels(const Args& argsIn) {
+  Args args;
+  bool fitting = false;
+  for (const std::string& a : argsIn) {
+    if (a == "--fitting") {
+      fitting = true;
+    } else {
+      args.push_back(a);
+    }
+  }
   if (wantsHelp(args) || args.size() != 2) {
     std::fprintf(
         wantsHelp(args) ? stdout : stderr,
-        "Usage: kretdata import-levels SOURCE.txt FIELDS.fld\n\n"
+        "Usage: kretdata import-levels [--fitting] SOURCE.txt FIELDS.fld\n\n"
         "Reads levels in the Sokoban text format (several per file; '#' wall, ' ' '-' '_'\n"
         "floor, '$' box, '.' goal, '@' player; ';' starts a comment; \"Title:\" and\n"
         "\"Solution:\" lines follow their map) and writes one 483-byte field record per\n"
         "level, the level centred in the 21 x 23 area, cells the player cannot reach\n"
         "stored as '!'. A level that is too large, has not exactly one player, has a box\n"
         "or the player on a goal, or has unequal numbers of boxes and goals is refused\n"
-        "with its reason; then nothing is written.\n");
+        "with its reason; then nothing is written.\n\n"
+        "  --fitting   write the levels that can be stored and list each refused one with\n"
+        "              its reason (the fields are numbered in the order of those written)\n");
     return wantsHelp(args) ? 0 : 2;
   }
   const std::vector<Level> levels = readLevelFile(args[0]);
@@ -429,12 +440,16 @@ int importLevels(const Args& args) {
     }
     out += record;
   }
-  if (refused > 0) {
-    std::fprintf(stderr, "kretdata import-levels: nothing written\n");
+  const size_t written = levels.size() - size_t(refused);
+  if (written == 0 || (refused > 0 && !fitting)) {
+    std::fprintf(stderr, "kretdata import-levels: nothing written%s\n",
+                 refused > 0 && !fitting ? " (--fitting writes the levels that fit)" : "");
     return 1;
   }
   writeFile(args[1], out);
-  std::printf("%zu fields written to %s\n", levels.size(), args[1].c_str());
+  std::printf("%zu fields written to %s", written, args[1].c_str());
+  if (refused > 0) std::printf("; %d of %zu levels refused", refused, levels.size());
+  std::printf("\n");
   return 0;
 }
 

@@ -45,6 +45,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 int solve(const Args& args) {
   std::vector<std::string> files;
   SolverLimits limits;
+  limits.progress = true;
   int from = 1, to = 1 << 30;
   bool update = false, print = false, mergedOnly = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -68,12 +69,14 @@ int solve(const Args& args) {
           "  --from N --to M only fields N to M\n"
           "  --nodes N       give up after N states per search (default %ld)\n"
           "  --seconds S     give up after S seconds per search (default %.0f)\n"
+          "  --memory MB     states kept per search at most (default %d MB)\n"
+          "  --quiet         no progress line on standard error\n"
           "  --merged        only the smaller search\n"
           "  --print         print each solution\n"
           "  --update        store found solutions in SOURCE.txt (a stored one is kept when\n"
           "                  it has fewer pushes, or as many pushes and no more moves)\n"
           "Exit status 0 when every field was solved.\n",
-          limits.maxNodes, limits.maxSeconds);
+          limits.maxNodes, limits.maxSeconds, limits.maxMegabytes);
       return 0;
     } else if (a == "--field") {
       from = to = std::stoi(value());
@@ -85,6 +88,10 @@ int solve(const Args& args) {
       limits.maxNodes = std::stol(value());
     } else if (a == "--seconds") {
       limits.maxSeconds = std::stod(value());
+    } else if (a == "--memory") {
+      limits.maxMegabytes = std::stoi(value());
+    } else if (a == "--quiet") {
+      limits.progress = false;
     } else if (a == "--merged") {
       mergedOnly = true;
     } else if (a == "--print") {

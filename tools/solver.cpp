@@ -2,10 +2,14 @@
 // Sokoban solver: A* over pushes on the padded field, fewest pushes first, then fewest moves.
 #include "solver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <queue>
 #include <random>
 #include <vector>
@@ -149,6 +153,39 @@ class AssignmentBound {
   CheapestAssignment assign_;
 };
 
+// Once a second after the first, a line on standard error with the states searched so far; on a
+// terminal the line is rewritten in place and wiped at the end.
+class Progress {
+ public:
+  Progress(bool on, const char* what) : on_(on), what_(what), tty_(isatty(2) != 0) {}
+  ~Progress() {
+    if (shown_ && tty_) std::fprintf(stderr, "\r%*s\r", 78, "");
+  }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  void update(double seconds, long nodes, size_t states, int bound) {
+    if (!on_ || seconds < next_) return;
+    next_ = std::floor(seconds) + 1;
+    std::fprintf(stderr, "%s%s: %.0f s, %ld states expanded, %zu stored, bound %d%s",
+                 tty_ ? "\r" : "", what_, seconds, nodes, states, bound, tty_ ? "  " : "\n");
+    std::fflush(stderr);
+    shown_ = true;
+  }
+
+ private:
+  bool on_;
+  const char* what_;
+  bool tty_;
+  bool shown_ = false;
+  double next_ = 1;
+};
+
+// States that fit in the memory budget, at `bytes` each.
+size_t statesWithin(int megabytes, size_t bytes) {
+  return std::max<size_t>(1000, size_t(megabytes) * 1024 * 1024 / bytes);
+}
+
 class Search {
  public:
   Search(const Board& board, std::vector<uint16_t> boxes, int player, const SolverLimits& limits)
@@ -164,6 +201,8 @@ class Search {
 
   SolverResult run() {
     SolverResult result;
+    Progress progress(limits_.progress, "exact search");
+    const size_t maxStates = statesWithin(limits_.maxMegabytes, 2 * size_t(boxCount_) + 64);
     while (!open_.empty()) {
       const Entry entry = open_.top();
       open_.pop();
@@ -174,15 +213,19 @@ class Search {
       }
       closed_[index] = 1;
       ++result.nodes;
-      if ((result.nodes & 1023) == 0 && elapsed() > limits_.maxSeconds) {
-        result.limit = "time limit";
-        break;
+      if ((result.nodes & 1023) == 0) {
+        const double seconds = elapsed();
+        if (seconds > limits_.maxSeconds) {
+          result.limit = "time limit";
+          break;
+        }
+        progress.update(seconds, result.nodes, pushes_.size(), int(entry.f));
       }
       if (result.nodes > limits_.maxNodes) {
         result.limit = "node limit";
         break;
       }
-      if (pushes_.size() > static_cast<size_t>(maxStates)) {
+      if (pushes_.size() > maxStates) {
         result.limit = "memory limit";
         break;
       }
@@ -212,8 +255,6 @@ class Search {
       return pushes < o.pushes;
     }
   };
-
-  static constexpr long maxStates = 30'000'000;
 
   double elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -452,6 +493,8 @@ class FastSearch {
 
   SolverResult run() {
     SolverResult result;
+    Progress progress(limits_.progress, limits_.weight > 1 ? "weighted search" : "pushes search");
+    const size_t maxStates = statesWithin(limits_.maxMegabytes, 2 * size_t(n_) + 48);
     for (;;) {
       while (lowest_ < buckets_.size() && buckets_[lowest_].empty()) ++lowest_;
       if (lowest_ >= buckets_.size()) break;
@@ -460,9 +503,13 @@ class FastSearch {
       if (closed_[size_t(index)] || priorityOf(index) != lowest_) continue;  // a stale entry
       closed_[size_t(index)] = 1;
       ++result.nodes;
-      if ((result.nodes & 1023) == 0 && elapsed() > limits_.maxSeconds) {
-        result.limit = "time limit";
-        break;
+      if ((result.nodes & 1023) == 0) {
+        const double seconds = elapsed();
+        if (seconds > limits_.maxSeconds) {
+          result.limit = "time limit";
+          break;
+        }
+        progress.update(seconds, result.nodes, g_.size(), int(lowest_));
       }
       if (result.nodes > limits_.maxNodes) {
         result.limit = "node limit";
@@ -490,7 +537,6 @@ class FastSearch {
   }
 
  private:
-  static constexpr size_t maxStates = 40'000'000;
   static constexpr uint16_t deadBound = 0xffff;
 
   double elapsed() const {
@@ -748,6 +794,7 @@ SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const S
   exact.maxNodes = std::min(limits.maxNodes, exactNodes);
   SolverResult result = solveGrid(grid, startX, startY, exact);
   if (usedExact) *usedExact = true;
+  result.method = "fewest pushes, then fewest moves";
   if (result.status != SolverStatus::gaveUp) return result;
   if (usedExact) *usedExact = false;
   long nodes = result.nodes;
@@ -759,6 +806,7 @@ SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const S
     merged.maxSeconds = limits.maxSeconds - seconds;
     if (merged.maxSeconds <= 0) break;
     result = solveGrid(grid, startX, startY, merged);
+    result.method = weight > 1 ? "weighted search" : "fewest pushes";
     nodes += result.nodes;
     seconds += result.seconds;
     if (result.status != SolverStatus::gaveUp) break;

@@ -19,6 +19,11 @@ struct SolverLimits {
   // The merged search orders states by pushes + weight * (lower bound on the pushes left): 1
   // finds the fewest pushes; more finds a solution sooner, with perhaps more pushes.
   double weight = 1.0;
+  // The transposition table holds at most as many states as fit in this many megabytes; a search
+  // that fills it gives up with "memory limit".
+  int maxMegabytes = 1024;
+  // A progress line on standard error, once a second, for searches that run longer than that.
+  bool progress = false;
 };
 
 enum class SolverStatus { solved, unsolvable, gaveUp };
@@ -30,8 +35,9 @@ struct SolverResult {
   int pushes = 0;
   long nodes = 0;  // states expanded
   double seconds = 0;
-  std::string limit;  // which limit stopped the search when it gave up
-  double weight = 1;  // the weight of the merged search that found it (1: fewest pushes)
+  std::string limit;   // which limit stopped the search when it gave up
+  double weight = 1;   // the weight of the merged search that found it (1: fewest pushes)
+  std::string method;  // which search found it, in words
 };
 
 // Solves the field in grid (codes as loaded) with the You starting at pixel position (x, y).

@@ -79,6 +79,16 @@ TEST(ImportLevels, CommandNamesTheLevelAndWritesNothing) {
   EXPECT_NE(messages.find("level 2 \"Broken\""), std::string::npos) << messages;
   EXPECT_NE(messages.find("box on a goal"), std::string::npos) << messages;
   EXPECT_FALSE(std::filesystem::exists(out));
+  // With --fitting the level that fits is written and the refused one is still named.
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(tools::importLevels({"--fitting", source, out}), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("1 of 2 levels refused"),
+            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("level 2 \"Broken\" refused"),
+            std::string::npos);
+  EXPECT_EQ(std::filesystem::file_size(out), 1u * tools::recordSize);
+  std::filesystem::remove(out);
   // Without the broken level the file is written: one record per level.
   tools::writeFile(source, "#####\n#@$.#\n#####\nTitle: Fine\n\n######\n#@$ .#\n######\n");
   testing::internal::CaptureStdout();
