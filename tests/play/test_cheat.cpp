@@ -393,6 +393,18 @@ TEST_F(CheatModeFixture, FunctionKeysPutCellsAndTheCursorMovesOn) {
   EXPECT_EQ(s.field.objectCount, 2);
 }
 
+// The cursor keys are the plain scan characters: Alt+F1, Alt+F4, Alt+F6 and Alt+F9 (NUL "h",
+// "k", "m", "p") neither move the cursor nor put a cell.
+TEST_F(CheatModeFixture, AltFunctionKeysDoNothing) {
+  for (const char* key : {"Alt+F1", "Alt+F4", "Alt+F6", "Alt+F9"}) {
+    reset();
+    EXPECT_FALSE(cheatMode("wait 0.1\nkey " + std::string(key) + "\nwait 0.1\n")) << key;
+    EXPECT_EQ(s.youX, px(2)) << key;
+    EXPECT_EQ(s.youY, px(2)) << key;
+    EXPECT_TRUE(frameAt(2, 2)) << key;
+  }
+}
+
 TEST_F(CheatModeFixture, TheCursorWraps) {
   struct Case {
     std::string keys;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "play/cheat.h"
 
-#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -89,18 +88,18 @@ bool isObject(int16_t code) {
 }
 
 // A cursor key moves the cursor one cell, wrapping round within the same row or column.
-void moveCursor(KretState& s, char scan) {
-  switch (scan) {
-    case plat::scan::up:
+void moveCursor(KretState& s, shared::Direction direction) {
+  switch (direction) {
+    case shared::Direction::up:
       s.youY -= cellStep;
       break;
-    case plat::scan::down:
+    case shared::Direction::down:
       s.youY += cellStep;
       break;
-    case plat::scan::left:
+    case shared::Direction::left:
       s.youX -= cellStep;
       break;
-    default:
+    case shared::Direction::right:
       s.youX += cellStep;
       break;
   }
@@ -246,11 +245,12 @@ void runCheatMode(plat::Machine& m, KretState& s) {
       continue;
     }
     if (key.size() != 2) continue;
-    const char scan = char(std::toupper(static_cast<unsigned char>(key[1])));
+    // The scan character as it is: the lower-case ones are keys with Alt or Ctrl.
+    const char scan = key[1];
     shared::Direction direction;
-    if (shared::directionOfScan(scan, direction)) {
+    if (shared::directionOfScan(scan, direction) && shared::scanOfDirection(direction) == scan) {
       drawFrame(m, s);
-      moveCursor(s, scan);
+      moveCursor(s, direction);
       drawFrame(m, s);
     } else if (putCell(m, s, scan)) {
       advanceCursor(s);
