@@ -2,6 +2,7 @@
 #include "play/demo.h"
 
 #include "shared/demo_file.h"
+#include "shared/field.h"
 
 namespace game {
 
@@ -13,7 +14,14 @@ constexpr double demoKeyInterval = 0.1;
 
 void prepareDemo(plat::Machine& m, KretState& s) {
   plat::Files& files = m.files;
+  const bool fieldExists = s.fieldNumber <= shared::countFields(files, s.searchPath);
   files.openForReading(s.searchPath + shared::demoFileName, demoChannel);
+  if (!fieldExists) {
+    // A field beyond the end of the field file has no You to play with: the file is read to
+    // its end, so the demo ends at its first pass as for a field without a recording.
+    while (!files.endOfFile(demoChannel)) files.readCharacters(1, demoChannel);
+    return;
+  }
   shared::seekDemoMarker(
       s.fieldNumber, [&] { return files.endOfFile(demoChannel); },
       [&] { return files.readCharacters(1, demoChannel)[0]; });

@@ -11,7 +11,7 @@
 namespace game {
 
 // Opens the demo file and reads on to just after the marker of `fieldNumber`, or to the end of
-// the file when the field has no recording.
+// the file when the field has no recording or is not in the field file.
 void prepareDemo(plat::Machine& m, KretState& s);
 
 // The key of the next pass: NUL and the next recorded character, 0.1 second after the last one.
