@@ -28,6 +28,11 @@ std::string numberText(int n) {
   return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n) + " ";
 }
 
+void waitForWholeKey(plat::Machine& m) {
+  while (m.keys.pollKey().empty()) {
+  }
+}
+
 void showEditorHelp(plat::Machine& m) {
   plat::Display& screen = m.screen;
   screen.clearScreen();
@@ -77,7 +82,7 @@ void showEditorHelp(plat::Machine& m) {
   screen.colour(14);
   printAt(screen, 26, 33, "Press any key.");
   screen.colour(15);
-  m.keys.waitForKey();
+  waitForWholeKey(m);
 }
 
 void buildCursorPicture(plat::Machine& m, EditorState& s) {

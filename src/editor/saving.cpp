@@ -160,7 +160,7 @@ bool validateField(plat::Machine& m, const EditorState& s) {
   screen.colour(15);
   if (fails) {
     message("Press any key.");
-    m.keys.waitForKey();
+    waitForWholeKey(m);
     clearMessageRows(screen, 22, 26, 18);
   }
   return !fails;
@@ -183,7 +183,7 @@ void saveField(plat::Machine& m, EditorState& s) {
       if (inRange(s.fieldNumber, 1, s.fieldCount + 1)) break;
       printAt(screen, 22, 59, "Number must be");
       printAt(screen, 23, 59, "between 1 and " + std::to_string(s.fieldCount + 1) + ".");
-      m.keys.waitForKey();
+      waitForWholeKey(m);
       clearMessageRows(screen, 22, 23, 20);
     }
   }

@@ -21,6 +21,9 @@ void printAt(plat::Display& screen, int row, int column, std::string_view text,
              bool lineEnd = false);
 // A number as it prints: the sign place (blank or "-"), the digits and a trailing blank.
 std::string numberText(int n);
+// Waits for a key and takes it whole: a cursor or function key leaves no scan character behind
+// for the next question or entry. For the "press any key" waits.
+void waitForWholeKey(plat::Machine& m);
 
 // Start-up and the main flow: help screen, counting, tiles, cursor picture, then menu and
 // edit loop in turn. Returns only by the program's end (an exception).
