@@ -36,6 +36,7 @@ struct Selector {
   int& fieldNumber;
   int& fieldCount;
   int offset = 0;         // the page's first field less one
+  int openingSlot = 1;    // where the frame starts when the page is shown
   int sx = 0, sy = 0;     // the frame's origin
   int previewColour = 0;  // the colour of the last square drawn
   RunningDot dot;
@@ -86,7 +87,7 @@ struct Selector {
     printAt(screen, loadingRow, loadingColumn, std::string(23, ' '));
     screen.restoreDefaultPalette();
 
-    const int h = fieldNumber < 1 ? 0 : fieldNumber - offset - 1;
+    const int h = openingSlot - 1;
     sx = fieldFrameGrid.x0 + fieldFrameGrid.xStep * (h % 10);
     sy = fieldFrameGrid.y0 + fieldFrameGrid.yStep * (h / 10);
     drawSelectorFrame(screen, fieldFrameShape, sx, sy);
@@ -103,12 +104,15 @@ struct Selector {
       page = 0;
     offset = fieldsPerPage * page;
     fieldNumber = offset + 1;
+    openingSlot = 1;
     showPage();
   }
 
   FieldSelectorExit run() {
     const int entryField = fieldNumber;
-    offset = openingPlace(rules, fieldNumber, fieldCount).offset;
+    const SelectorPlace place = openingPlace(rules, fieldNumber, fieldCount);
+    offset = place.offset;
+    openingSlot = place.slot;
     showPage();
     for (;;) {
       const std::string key = runDotUntilKey(m, fieldFrameShape, sx, sy, dot);
@@ -195,7 +199,10 @@ SelectorPlace openingPlace(const FieldSelectorRules& rules, int fieldNumber, int
   int page = (fieldNumber - 1) / fieldsPerPage;
   if (rules.lastSlotHoldsField && fieldCount == fieldNumber && fieldNumber == slotsPerPage)
     page -= 1;
-  if (rules.pageLimit > 0 && page >= rules.pageLimit) page = rules.pageLimit - 1;
+  // A field beyond the last page cannot be chosen: the frame starts on the last page's first
+  // slot, where it can be seen.
+  if (rules.pageLimit > 0 && page >= rules.pageLimit)
+    return {fieldsPerPage * (rules.pageLimit - 1), 1};
   return {fieldsPerPage * page, fieldNumber - fieldsPerPage * page};
 }
 

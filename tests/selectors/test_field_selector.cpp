@@ -156,9 +156,15 @@ TEST(FieldSelectorPages, LabelsOfTheLastSlotAndTheOpeningPlace) {
     int field, count;
     shared::SelectorPlace game, editor;
   } places[] = {
-      {1, 30, {0, 1}, {0, 1}},    {49, 60, {0, 49}, {0, 49}},   {50, 60, {49, 1}, {49, 1}},
-      {50, 50, {0, 50}, {49, 1}}, {98, 99, {49, 49}, {49, 49}}, {99, 99, {98, 1}, {49, 50}},
+      {1, 30, {0, 1}, {0, 1}},
+      {49, 60, {0, 49}, {0, 49}},
+      {50, 60, {49, 1}, {49, 1}},
+      {50, 50, {0, 50}, {49, 1}},
+      {98, 99, {49, 49}, {49, 49}},
       {0, 60, {0, 1}, {0, 1}},
+      // Beyond the editor's two pages: the first slot of its second page.
+      {99, 99, {98, 1}, {49, 1}},
+      {111, 111, {98, 13}, {49, 1}},
   };
   for (const Place& p : places) {
     EXPECT_EQ(shared::openingPlace(game, p.field, p.count), p.game) << p.field << " " << p.count;
