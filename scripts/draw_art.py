@@ -365,15 +365,12 @@ def draw_logo(rows):
             body = ((x - cx) / 21.5) ** 2 + ((y - 68) / 16.0) ** 2 <= 1
             if (head or body) and y < hill_top(x) + 1:
                 mole[y][x] = True
-    # Fur: grey (blue in the menu), a shadow at the lower right, a sheen on the upper left.
+    # Fur: plain grey (blue in the menu) and a sheen on the upper left. No shade of black on the
+    # fur: over the black background any dark dither reads as a hole in the body.
     for y in range(h):
         for x in range(w):
-            if not mole[y][x]:
-                continue
-            rows[y][x] = 8
-            u, v = (x - cx) / 20.0, (y - 57) / 16.0
-            if u + v > 1.25 and BAYER[y % 4][x % 4] < 8:
-                rows[y][x] = 0
+            if mole[y][x]:
+                rows[y][x] = 8
     for x, y in ((44, 45), (45, 45), (46, 44), (47, 44), (48, 44), (43, 46), (43, 47)):
         rows[y][x] = 15
     # Rim light against the black: the upper-left edge.
@@ -430,10 +427,14 @@ def draw_logo(rows):
             rows[y + 1][x + 1] = 0
     # Paws resting on the hill, with white claws.
     for px in (38, 73):
-        for y in range(69, 78):
-            for x in range(px - 6, px + 7):
-                if ((x - px) / 6.5) ** 2 + ((y - 73) / 3.6) ** 2 <= 1:
-                    rows[y][x] = 8
+        paw = [(x, y) for y in range(69, 78) for x in range(px - 6, px + 7)
+               if ((x - px) / 6.5) ** 2 + ((y - 73) / 3.6) ** 2 <= 1]
+        for x, y in paw:
+            rows[y][x] = 8
+        # A thin dark line where the paw lies over the fur, so that it reads as a paw.
+        for x, y in paw:
+            if (x, y - 1) not in paw and mole[y - 1][x]:
+                rows[y - 1][x] = 0
         rows[70][px - 3] = rows[70][px - 2] = 15
         for k in range(-2, 3):
             x = px + 2 * k
