@@ -79,6 +79,25 @@ struct NaivePlay {
 };
 NaivePlay naivePlay(const LoadedField& field, int trials);
 
+// What a stored solution asks of a player, measured on the field it solves.
+// - floor, used: the field's floor cells and those the solution enters (You or object);
+// - destinationBlock: the destinations hold a solid block of 2 x 3 (either way round);
+// - away: pushes that take an object farther from every destination (counted in pushes an
+//   object alone needs), each run of such pushes of one object counted once;
+// - ordered: destinations that must wait for another: with an object standing on one, some other
+//   destination can no longer be reached by any object from where the objects start;
+// - borrowed: objects left standing off the destinations, after being moved, while another
+//   object is brought home: space the solution borrows.
+struct SolutionFigures {
+  int floor = 0, used = 0, pushes = 0, moves = 0;
+  bool destinationBlock = false;
+  int away = 0, ordered = 0, borrowed = 0;
+  int ideas() const { return away + ordered + borrowed; }
+  double idleShare() const { return floor > 0 ? 1.0 - double(used) / floor : 0.0; }
+  double movesPerPush() const { return pushes > 0 ? double(moves) / pushes : 0.0; }
+};
+SolutionFigures solutionFigures(const LoadedField& field, const std::string& solution);
+
 // True when the argument list asks for help.
 bool wantsHelp(const std::vector<std::string>& args);
 

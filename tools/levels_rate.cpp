@@ -81,7 +81,159 @@ bool pushHome(const Board& board, std::vector<int>& boxes, size_t which, int& pl
   return false;
 }
 
+// Fewest pushes that bring an object alone from each cell onto some destination (the You anywhere
+// it needs to be); -1 where none can.
+std::vector<int> pushDistances(const Board& board) {
+  std::vector<int> distance(cells, -1);
+  std::vector<int> queue;
+  for (int i = 0; i < cells; ++i) {
+    if (board.goal[size_t(i)]) {
+      distance[size_t(i)] = 0;
+      queue.push_back(i);
+    }
+  }
+  for (size_t at = 0; at < queue.size(); ++at) {
+    const int to = queue[at];
+    for (int d : steps) {
+      // A push in direction d from `from` to `to` needs the You on the cell behind.
+      const int from = to - d, behind = from - d;
+      if (from < 0 || behind < 0 || board.wall[size_t(from)] || board.wall[size_t(behind)])
+        continue;
+      if (distance[size_t(from)] >= 0) continue;
+      distance[size_t(from)] = distance[size_t(to)] + 1;
+      queue.push_back(from);
+    }
+  }
+  return distance;
+}
+
+// Whether any object can still be pushed from where it starts onto destination `target` when the
+// cell `blocked` holds an object for good: pulls backwards from the destination, the You's cell
+// part of the state.
+bool reachableWithout(const Board& board, int target, int blocked, std::vector<uint32_t>& seen,
+                      uint32_t& stamp) {
+  ++stamp;
+  auto free = [&](int i) { return i >= 0 && i < cells && !board.wall[size_t(i)] && i != blocked; };
+  std::vector<std::pair<int, int>> queue;
+  for (int d : steps) {
+    if (free(target - d)) queue.push_back({target, target - d});
+  }
+  for (const auto& [box, you] : queue) seen[size_t(box) * cells + size_t(you)] = stamp;
+  std::vector<bool> start(cells, false);
+  for (int b : board.boxes) start[size_t(b)] = true;
+  auto visit = [&](int box, int you) {
+    uint32_t& mark = seen[size_t(box) * cells + size_t(you)];
+    if (mark == stamp) return;
+    mark = stamp;
+    queue.push_back({box, you});
+  };
+  for (size_t at = 0; at < queue.size(); ++at) {
+    const auto [box, you] = queue[at];
+    if (start[size_t(box)]) return true;
+    for (int d : steps) {
+      if (!free(you + d) || you + d == box) continue;
+      visit(box, you + d);
+      // Stepping away from the object with it in tow: the pull that undoes a push.
+      if (you - d == box) visit(you, you + d);
+    }
+  }
+  return false;
+}
+
+bool hasDestinationBlock(const Board& board) {
+  for (int i = 0; i < cells; ++i) {
+    for (const auto& [w, h] : {std::pair{2, 3}, std::pair{3, 2}}) {
+      bool all = true;
+      for (int dy = 0; dy < h && all; ++dy) {
+        for (int dx = 0; dx < w && all; ++dx) {
+          const int j = i + dy * width + dx;
+          all = j < cells && board.goal[size_t(j)];
+        }
+      }
+      if (all) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+SolutionFigures solutionFigures(const LoadedField& field, const std::string& solution) {
+  const Board board = boardOf(field);
+  SolutionFigures out;
+  for (int c = 1; c <= shared::fieldColumns; ++c) {
+    for (int r = 1; r <= shared::fieldRows; ++r) out.floor += !board.wall[size_t(r * width + c)];
+  }
+  out.destinationBlock = hasDestinationBlock(board);
+
+  // Destinations that must wait for another.
+  std::vector<int> goals;
+  for (int i = 0; i < cells; ++i) {
+    if (board.goal[size_t(i)]) goals.push_back(i);
+  }
+  {
+    std::vector<uint32_t> seen(size_t(cells) * cells, 0);
+    uint32_t stamp = 0;
+    for (int waiting : goals) {
+      for (int first : goals) {
+        if (first != waiting && !reachableWithout(board, first, waiting, seen, stamp)) {
+          ++out.ordered;
+          break;
+        }
+      }
+    }
+  }
+
+  // The solution played: cells entered, runs of pushes away from the destinations, borrowing.
+  const std::vector<int> distance = pushDistances(board);
+  std::vector<int> objectAt(cells, -1);
+  for (size_t i = 0; i < board.boxes.size(); ++i) objectAt[size_t(board.boxes[i])] = int(i);
+  std::vector<int> where = board.boxes;
+  std::vector<bool> moved(where.size(), false), goingAway(where.size(), false),
+      borrowing(where.size(), false);
+  std::set<int> used(board.boxes.begin(), board.boxes.end());
+  used.insert(board.player);
+  shared::Grid grid = field.grid;
+  int x = field.startX, y = field.startY, placed = 0;
+  for (char letter : solution) {
+    shared::Direction d;
+    if (!directionOfLetter(letter, d)) continue;
+    const shared::MoveResult m = shared::applyMove(grid, x, y, placed, d);
+    if (m.kind == shared::MoveKind::blocked) continue;
+    ++out.moves;
+    const shared::CellPos you = shared::cellOfPosition(x, y);
+    const int youCell = you.row * width + you.column;
+    used.insert(youCell);
+    if (m.kind != shared::MoveKind::push) continue;
+    ++out.pushes;
+    const int to = m.objectTarget.row * width + m.objectTarget.column;
+    used.insert(to);
+    // The object came from the cell the You now stands on.
+    const int which = objectAt[size_t(youCell)];
+    if (which < 0) continue;
+    objectAt[size_t(youCell)] = -1;
+    objectAt[size_t(to)] = which;
+    where[size_t(which)] = to;
+    moved[size_t(which)] = true;
+    const int before = distance[size_t(youCell)], after = distance[size_t(to)];
+    if (after > before) {
+      if (!goingAway[size_t(which)]) ++out.away;
+      goingAway[size_t(which)] = true;
+    } else if (after < before) {
+      goingAway[size_t(which)] = false;
+    }
+    if (m.placedChange > 0) {
+      for (size_t other = 0; other < where.size(); ++other) {
+        if (int(other) == which || !moved[other] || borrowing[other]) continue;
+        if (board.goal[size_t(where[other])]) continue;
+        borrowing[other] = true;
+        ++out.borrowed;
+      }
+    }
+  }
+  out.used = int(used.size());
+  return out;
+}
 
 NaivePlay naivePlay(const LoadedField& field, int trials) {
   const Board board = boardOf(field);
@@ -115,11 +267,13 @@ NaivePlay naivePlay(const LoadedField& field, int trials) {
   return out;
 }
 
-// The difficulty a player meets, for ordering the set: solver effort, length, how little naive
-// play gets done, how far the pushes exceed the plain distances, and the number of objects.
-double difficulty(long states, int pushes, double naivePlaced, double excess, size_t objects) {
-  return 2 * std::log10(1.0 + double(states)) + pushes / 8.0 + 6 * (1 - naivePlaced) +
-         4 * std::min(excess - 1, 1.0) + double(objects) / 2;
+// The difficulty a player meets, for ordering the set: above all the ideas the solution needs,
+// then how little naive play gets done, how far the pushes exceed the plain distances, the
+// solver's effort and the length. Not the number of objects: many objects that go home one by
+// one are legwork, not depth.
+double difficulty(int ideas, long states, int pushes, double naivePlaced, double excess) {
+  return 3 * ideas + 2 * std::log10(1.0 + double(states)) + pushes / 16.0 + 6 * (1 - naivePlaced) +
+         4 * std::min(excess - 1, 1.0);
 }
 
 int rateLevels(const Args& args) {
@@ -139,16 +293,25 @@ int rateLevels(const Args& args) {
   if (usage || source.empty() || (!solver && !orderOut.empty())) {
     std::fprintf(wantsHelp(args) ? stdout : stderr,
                  "Usage: kretdata rate-levels SOURCE.txt [--no-solver] [--order OUT.txt]\n\n"
-                 "Prints a table with a row per level: size of the used area, objects, floor\n"
-                 "cells, the share of the floor the stored solution enters (You or object),\n"
-                 "pushes and moves of the stored solution, pushes over the plain distance (the\n"
-                 "cheapest assignment of objects to destinations, each pushed alone), naive play\n"
-                 "over 200 random orders (each object in turn pushed by the fewest moves to a\n"
-                 "free destination, passes repeated while any gets home): the mean share of\n"
-                 "objects it places and the share of orders it solves, the solver's states and\n"
-                 "seconds (not with --no-solver), and the difficulty\n"
-                 "  2 log10(1 + states) + pushes / 8 + 6 (1 - placed) + 4 min(excess - 1, 1)\n"
-                 "  + objects / 2.\n"
+                 "Prints a table with a row per level: size of the used area (w x h), objects,\n"
+                 "floor cells, idle floor (the share of the floor the stored solution never\n"
+                 "enters with the You or an object), pushes, moves and moves a push of the\n"
+                 "stored solution, whether the destinations hold a solid 2 x 3 block, the ideas\n"
+                 "the solution needs:\n"
+                 "  away      runs of pushes taking an object farther from every destination\n"
+                 "  ordered   destinations that must wait for another (an object on one cuts\n"
+                 "            some other off from every object's start)\n"
+                 "  borrowed  objects left off the destinations, after being moved, while\n"
+                 "            another is brought home\n"
+                 "  ideas     their sum\n"
+                 "pushes over the plain distance (the cheapest assignment of objects to\n"
+                 "destinations, each pushed alone), naive play over 200 random orders (each\n"
+                 "object in turn pushed by the fewest moves to a free destination, passes\n"
+                 "repeated while any gets home): the mean share of objects it places and the\n"
+                 "share of orders it solves, the solver's states and seconds (not with\n"
+                 "--no-solver), and the difficulty\n"
+                 "  3 ideas + 2 log10(1 + states) + pushes / 16 + 6 (1 - placed)\n"
+                 "  + 4 min(excess - 1, 1).\n"
                  "--order OUT.txt writes the source with its levels sorted by difficulty, the\n"
                  "first level kept first.\n");
     return wantsHelp(args) ? 0 : 2;
@@ -156,9 +319,10 @@ int rateLevels(const Args& args) {
   const std::vector<Level> levels = readLevelFile(source);
   std::vector<double> rating(levels.size(), 0.0);
   std::printf(
-      "| # | title | size | objects | floor | used | pushes | moves | excess | naive placed | "
-      "naive solves | nodes | seconds | difficulty |\n"
-      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "| # | title | size | objects | floor | idle | pushes | moves | moves a push | 2x3 block | "
+      "away | ordered | borrowed | ideas | excess | naive placed | naive solves | nodes | "
+      "seconds | difficulty |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (size_t i = 0; i < levels.size(); ++i) {
     const Level& level = levels[i];
     std::string reason;
@@ -168,31 +332,11 @@ int rateLevels(const Args& args) {
       continue;
     }
     const LoadedField field = loadRecord(record);
-    const Board board = boardOf(field);
-    int floor = 0;
-    for (int c = 1; c <= shared::fieldColumns; ++c) {
-      for (int r = 1; r <= shared::fieldRows; ++r) floor += !board.wall[size_t(r * width + c)];
-    }
+    const SolutionFigures f = solutionFigures(field, level.solution);
     size_t columns = 0;
     for (const std::string& row : level.rows) columns = std::max(columns, row.size());
-    // Cells the stored solution enters.
-    std::set<int> used(board.boxes.begin(), board.boxes.end());
-    used.insert(board.player);
-    shared::Grid grid = field.grid;
-    int x = field.startX, y = field.startY, placed = 0, pushes = 0;
-    for (char letter : level.solution) {
-      shared::Direction d;
-      if (!directionOfLetter(letter, d)) continue;
-      const shared::MoveResult m = shared::applyMove(grid, x, y, placed, d);
-      const shared::CellPos you = shared::cellOfPosition(x, y);
-      used.insert(you.row * width + you.column);
-      if (m.kind == shared::MoveKind::push) {
-        ++pushes;
-        used.insert(m.objectTarget.row * width + m.objectTarget.column);
-      }
-    }
     const int plain = pushLowerBound(field.grid);
-    const double excess = plain > 0 ? double(pushes) / plain : 1.0;
+    const double excess = plain > 0 ? double(f.pushes) / plain : 1.0;
     const NaivePlay naive = naivePlay(field, 200);
     std::string nodes = "-", seconds = "-", rated = "-";
     if (solver) {
@@ -201,17 +345,18 @@ int rateLevels(const Args& args) {
       char text[32];
       std::snprintf(text, sizeof text, "%.2f", r.seconds);
       seconds = text;
-      rating[i] = difficulty(r.status == SolverStatus::solved ? r.nodes : 10'000'000, pushes,
-                             naive.placed, excess, board.boxes.size());
+      rating[i] = difficulty(f.ideas(), r.status == SolverStatus::solved ? r.nodes : 10'000'000,
+                             f.pushes, naive.placed, excess);
       std::snprintf(text, sizeof text, "%.1f", rating[i]);
       rated = text;
     }
     std::printf(
-        "| %zu | %s | %zux%zu | %zu | %d | %.0f %% | %d | %zu | %.2f | %.0f %% | %.0f %% | %s | "
-        "%s | %s |\n",
-        i + 1, level.title.c_str(), columns, level.rows.size(), board.boxes.size(), floor,
-        100.0 * double(used.size()) / floor, pushes, level.solution.size(), excess,
-        100 * naive.placed, 100 * naive.solved, nodes.c_str(), seconds.c_str(), rated.c_str());
+        "| %zu | %s | %zux%zu | %zu | %d | %.0f %% | %d | %d | %.1f | %s | %d | %d | %d | %d | "
+        "%.2f | %.0f %% | %.0f %% | %s | %s | %s |\n",
+        i + 1, level.title.c_str(), columns, level.rows.size(), size_t(field.objectCount), f.floor,
+        100 * f.idleShare(), f.pushes, f.moves, f.movesPerPush(), f.destinationBlock ? "yes" : "-",
+        f.away, f.ordered, f.borrowed, f.ideas(), excess, 100 * naive.placed, 100 * naive.solved,
+        nodes.c_str(), seconds.c_str(), rated.c_str());
     std::fflush(stdout);
   }
   if (!orderOut.empty() && !levels.empty()) {

@@ -285,6 +285,42 @@ TEST(RateLevels, NaivePlayIsGradedByTheObjectsItGetsHome) {
   }
 }
 
+TEST(RateLevels, SolutionFiguresCountTheIdeasAPlayerNeeds) {
+  struct Case {
+    const char* map;
+    const char* solution;
+    int floor, used, pushes, moves, away, ordered, borrowed;
+    bool block;
+  };
+  const Case cases[] = {
+      // One push, nothing to think about.
+      {"#####\n#@$.#\n#####\n", "R", 3, 3, 1, 1, 0, 0, 0, false},
+      // Back room: the first object goes over the near destination to the far one (a run of
+      // pushes away from a destination), the other waits beside the way (borrowed), and the near
+      // destination must wait for the far one, which an object on it would cut off (ordered).
+      // The four cells of the left column are never entered.
+      {" #####\n##   ##\n# $ $@#\n# .####\n#  #\n# .#\n####\n", "LullDDDuuurrdLulD", 14, 10, 6, 17,
+       1, 1, 1, false},
+      // Destinations apart, a solid block of 3 x 2, one of 2 x 3, and five of those six.
+      {"#######\n#.$.$.#\n#$ @ $#\n#.$.$.#\n#######\n", "", 15, 7, 0, 0, 0, 0, 0, false},
+      {"#######\n#...  #\n#...$$#\n# @$$$#\n#$    #\n#######\n", "", 20, 7, 0, 0, 0, 0, 0, true},
+      {"######\n#..$ #\n#..$@#\n#..$ #\n#$$$ #\n######\n", "", 16, 7, 0, 0, 0, 0, 0, true},
+      {"######\n#..$ #\n#..$@#\n#.$$ #\n# $$.#\n######\n", "", 16, 7, 0, 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    const tools::SolutionFigures f = tools::solutionFigures(fieldOf(c.map), c.solution);
+    EXPECT_EQ(f.floor, c.floor);
+    EXPECT_EQ(f.used, c.used);
+    EXPECT_EQ(f.pushes, c.pushes);
+    EXPECT_EQ(f.moves, c.moves);
+    EXPECT_EQ(f.away, c.away);
+    EXPECT_EQ(f.ordered, c.ordered);
+    EXPECT_EQ(f.borrowed, c.borrowed);
+    EXPECT_EQ(f.destinationBlock, c.block);
+  }
+}
+
 TEST(Demo, RecordingsAreFoundAsTheGameSearchesThem) {
   std::vector<std::string> solutions;
   for (int i = 1; i <= 20; ++i) solutions.push_back(std::string(i * 7, "uDlR"[i % 4]));
