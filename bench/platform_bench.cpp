@@ -2,8 +2,8 @@
 // The play loop's hot paths: putting a tile, polling an empty keyboard, presenting a frame.
 #include <benchmark/benchmark.h>
 
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/pc/machine.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/pc/machine.h"
 
 namespace fuzzsupport {
 

@@ -11,7 +11,7 @@
 
 #include "flow/kret_state.h"
 #include "fuzz_support.h"
-#include "platform/script.h"
+#include "platform/host/script.h"
 #include "scores/highscore_view.h"
 #include "scores/score_files.h"
 

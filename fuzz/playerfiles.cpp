@@ -6,7 +6,7 @@
 
 #include "flow/kret_state.h"
 #include "fuzz_support.h"
-#include "platform/script.h"
+#include "platform/host/script.h"
 #include "scores/competition.h"
 #include "scores/playerfile.h"
 #include "scores/playerfile_view.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Scripts of any bytes: read and checked line by line, and their key names looked up.
-#include "platform/script.h"
+#include "platform/host/script.h"
 
 #include "fuzz_support.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Scroll text files of any bytes: read item by item and unscrambled as the player reads them.
 #include "fuzz_support.h"
-#include "platform/errors.h"
+#include "platform/pc/errors.h"
 #include "shared/scroll_items.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

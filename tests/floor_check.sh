@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when an include climbs a floor: platform knows nothing above it, shared uses only
 # platform, the game, the editor and the data tool use shared and platform but never each
-# other, and only src/platform/sdl (and its tests) include SDL. An include that leaves its
+# other, and only src/platform/host/sdl (and its tests) include SDL. An include that leaves its
 # folder with "../" is refused everywhere, since it would get round these rules.
 # Usage: floor_check.sh SOURCE_DIR
 set -u
@@ -28,9 +28,9 @@ check() {  # FOLDER FORBIDDEN-FIRST-COMPONENTS (an extended regular expression, 
         fi
       done
       case $rel in
-        src/platform/sdl/* | tests/sdl/*) ;;
+        src/platform/host/sdl/* | tests/sdl/*) ;;
         *) grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<SDL' "$file" |
-          sed "s|^\([0-9]*\):.*|$rel:\1: SDL outside src/platform/sdl|" ;;
+          sed "s|^\([0-9]*\):.*|$rel:\1: SDL outside src/platform/host/sdl|" ;;
       esac
     done
   )

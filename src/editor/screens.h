@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "editor_state.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace editor {
 

@@ -6,7 +6,7 @@
 #include "field_record.h"
 #include "image.h"
 #include "move_rules.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace shared {
 

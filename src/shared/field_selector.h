@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "selector_frame.h"
 
 namespace shared {

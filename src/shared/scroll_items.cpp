@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shared/scroll_items.h"
 
-#include "platform/errors.h"
+#include "platform/pc/errors.h"
 
 namespace shared {
 

@@ -5,7 +5,7 @@
 // screen waits for a key, and cursor keys that move it over a grid of slots with wrapping.
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace shared {
 

@@ -13,9 +13,9 @@
 #include "flow/main_menu.h"
 #include "flow/start.h"
 #include "image_file.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
-#include "platform/script.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/host/script.h"
+#include "platform/pc/machine.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

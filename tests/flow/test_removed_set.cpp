@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "flow/start.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
-#include "platform/script.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/host/script.h"
+#include "platform/pc/machine.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

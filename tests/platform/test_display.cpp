@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/errors.h"
+#include "platform/pc/display.h"
+#include "platform/pc/errors.h"
 
 using plat::Display;
 using plat::PutAction;

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/errors.h"
+#include "platform/pc/files.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
+#include "platform/pc/font.h"
 
 namespace {
 

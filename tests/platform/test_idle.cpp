@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace plat {
 namespace {

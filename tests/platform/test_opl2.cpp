@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "pitch.h"
-#include "platform/audio.h"
-#include "platform/opl2.h"
+#include "platform/pc/audio.h"
+#include "platform/pc/opl2.h"
 
 namespace plat {
 namespace {

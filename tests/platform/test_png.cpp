@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "platform/png.h"
+#include "platform/host/png.h"
 
 namespace {
 

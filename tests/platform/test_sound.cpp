@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/errors.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
-#include "platform/mml.h"
-#include "platform/sound.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/pc/audio.h"
+#include "platform/pc/errors.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/mml.h"
+#include "platform/pc/sound.h"
 
 namespace plat {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "flow/kret_state.h"
 #include "pitch.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
-#include "platform/script.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/host/script.h"
+#include "platform/pc/machine.h"
 #include "presentation/card_effects.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/pc/machine.h"
 #include "presentation/help_viewer.h"
 #include "presentation/scroll_text.h"
 #include "scroll.h"

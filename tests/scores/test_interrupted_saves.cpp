@@ -7,8 +7,8 @@
 #include <set>
 
 #include "kill_loop.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/pc/machine.h"
 #include "scores/competition.h"
 #include "scores/highscores.h"
 #include "scores/playerfile.h"

@@ -8,9 +8,9 @@
 #include <set>
 #include <utility>
 
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
-#include "platform/script.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/host/script.h"
+#include "platform/pc/machine.h"
 #include "presentation/selectors.h"
 #include "shared/field_selector.h"
 

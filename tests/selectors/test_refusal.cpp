@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "flow/kret_state.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/pc/machine.h"
 #include "presentation/selectors.h"
 
 namespace {

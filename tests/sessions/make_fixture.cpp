@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/pc/display.h"
 #include "scroll.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "image_file.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/pc/machine.h"
 #include "shared/field.h"
 #include "shared/field_record.h"
 #include "shared/image.h"

@@ -2,7 +2,7 @@
 // The scroll text item reader and the help text's page format.
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/pc/errors.h"
 #include "shared/help_text.h"
 #include "shared/scroll_items.h"
 

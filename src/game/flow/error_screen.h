@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one error screen of the game, shown for every failing service once start-up has begun.
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace game {
 

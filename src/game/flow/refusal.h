@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "flow/kret_state.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 #pragma once
 // Level completion: the time, the prompt, the flicker, the tunes, the spiral and the results.
 #include "flow/kret_state.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 #pragma once
 // Play: the play screen, the play loop, level completion and the demo.
 #include "flow/kret_state.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "flow/kret_state.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "play/play.h"
 
 namespace game {

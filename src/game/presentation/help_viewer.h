@@ -2,7 +2,7 @@
 #pragma once
 // The help viewer: pages through help.txt on the text screen.
 #include "flow/kret_state.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace game {
 

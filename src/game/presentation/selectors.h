@@ -2,7 +2,7 @@
 #pragma once
 // The two choice screens of the main menu: the field selector and the graphics set selector.
 #include "flow/kret_state.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "shared/selector_frame.h"
 
 namespace game {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "flow/text_entry.h"
-#include "platform/errors.h"
+#include "platform/pc/errors.h"
 #include "scores/playerfile.h"
 #include "scores/score_files.h"
 #include "shared/field.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "flow/kret_state.h"
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 #include "scores/highscore_record.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/errors.h"
+#include "platform/pc/errors.h"
 #include "scores/score_files.h"
 
 namespace game {

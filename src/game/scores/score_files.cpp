@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scores/score_files.h"
 
-#include "platform/errors.h"
+#include "platform/pc/errors.h"
 
 namespace game {
 

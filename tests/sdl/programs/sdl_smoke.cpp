@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <set>
 
-#include "platform/sdl/frame_pacer.h"
-#include "platform/sdl/scale.h"
+#include "platform/host/sdl/frame_pacer.h"
+#include "platform/host/sdl/scale.h"
 
 namespace plat::sdl {
 namespace {

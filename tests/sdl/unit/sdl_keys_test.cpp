@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/sdl/sdl_keys.h"
+#include "platform/host/sdl/sdl_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/pc/errors.h"
+#include "platform/pc/machine.h"
 
 namespace plat::sdl {
 namespace {

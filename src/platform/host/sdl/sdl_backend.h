@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 
 namespace plat::sdl {
 

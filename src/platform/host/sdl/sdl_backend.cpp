@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window-and-audio backend: a resizable window that shows the current screen mode at 4:3,
 // the keyboard as the PC gives its keys, and an audio device pulling the machine's mixer.
-#include "platform/sdl/sdl_backend.h"
+#include "platform/host/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/machine.h"
-#include "platform/sdl/frame_pacer.h"
-#include "platform/sdl/scale.h"
-#include "platform/sdl/sdl_keys.h"
+#include "platform/host/sdl/frame_pacer.h"
+#include "platform/host/sdl/scale.h"
+#include "platform/host/sdl/sdl_keys.h"
+#include "platform/pc/errors.h"
+#include "platform/pc/machine.h"
 
 namespace plat {
 

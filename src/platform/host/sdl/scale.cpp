@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/sdl/scale.h"
+#include "platform/host/sdl/scale.h"
 
 #include <algorithm>
 #include <cmath>

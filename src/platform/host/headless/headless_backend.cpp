@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace plat {
 

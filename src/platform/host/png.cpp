@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "errors.h"
+#include "platform/pc/errors.h"
 
 // Screenshots are written by our own small encoder: 8-bit RGB rows without filter, compressed
 // with deflate's fixed codes, matching runs of the pixel before and of the row above. Screens

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "headless/headless_backend.h"
-#include "script.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/host/script.h"
 
 namespace plat {
 

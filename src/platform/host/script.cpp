@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "machine.h"
+#include "platform/pc/machine.h"
 #include "png.h"
 
 namespace plat {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 text of code page 437 bytes. The glyph tables and toUnicode are generated at build time
-// (see fontgen/fontgen.cpp).
-#include "platform/font.h"
+// (see host/fontgen/fontgen.cpp).
+#include "platform/pc/font.h"
 
 namespace plat::font {
 

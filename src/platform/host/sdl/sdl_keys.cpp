@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/sdl/sdl_keys.h"
+#include "platform/host/sdl/sdl_keys.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
 namespace plat::sdl {
 

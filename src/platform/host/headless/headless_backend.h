@@ -6,7 +6,7 @@
 // most 1 ms, so that its lines run on time); an empty poll and a timer reading move it by 1 ms.
 #include <memory>
 
-#include "platform/backend.h"
+#include "platform/pc/backend.h"
 
 namespace plat {
 

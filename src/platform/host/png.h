@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
+#include "platform/pc/display.h"
 
 namespace plat {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The module that holds the window backend and, through it, SDL.
-#include "platform/sdl/sdl_backend.h"
+#include "platform/host/sdl/sdl_backend.h"
 
 extern "C" __attribute__((visibility("default"))) plat::Backend* kretCreateWindowBackend(
     const char* title) {
