@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/host/program.h"
 #include "platform/pc/files.h"
 
 namespace {

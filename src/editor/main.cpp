@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // GRIDPAD, the field editor.
-#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 #include "screens.h"
 
 int main(int argc, char** argv) {

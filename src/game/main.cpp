@@ -4,7 +4,7 @@
 #include <string>
 
 #include "flow/start.h"
-#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 
 int main(int argc, char** argv) {
   plat::ProgramInfo info{"kret", "Kret", "Kret: push the objects onto their destinations.", "1.02"};

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/host/program.h"
 #include "platform/host/script.h"
-#include "platform/pc/machine.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

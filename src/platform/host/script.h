@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace plat {
+#include "platform/pc/machine.h"
 
-class Machine;
+namespace plat {
 
 struct ScriptError : std::runtime_error {
   ScriptError(int line, const std::string& message)
@@ -18,19 +18,19 @@ struct ScriptError : std::runtime_error {
   int line;
 };
 
-class Script {
+class Script : public Driver {
  public:
   // Reads and checks the whole script; throws ScriptError for a bad line.
   static std::unique_ptr<Script> load(const std::string& path);
   static std::unique_ptr<Script> parse(const std::string& text);
 
   // Runs every line that is due at `now` (seconds since the program started).
-  void run(Machine& machine, double now);
+  void run(Machine& machine, double now) override;
   // All lines have run and the last wait is over.
-  bool finished(double now) const { return next_ >= lines_.size() && now >= resumeAt_; }
+  bool finished(double now) const override { return next_ >= lines_.size() && now >= resumeAt_; }
   // The first expect or until line that has not been run (an until still waiting counts), as
   // "line N: until 12 20 TEXT"; empty when there is none.
-  std::string firstUnreadCheck() const;
+  std::string firstUnreadCheck() const override;
 
   // Limit of an until line without one, in seconds of program time.
   static constexpr double defaultUntilSeconds = 60;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/host/program.h"
 #include "platform/pc/errors.h"
-#include "platform/pc/machine.h"
 
 namespace plat {
 

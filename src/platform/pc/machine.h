@@ -20,7 +20,20 @@
 
 namespace plat {
 
-class Script;
+class Machine;
+
+// What runs a program from outside, as a script does: given its turn whenever the machine pumps.
+class Driver {
+ public:
+  virtual ~Driver() = default;
+  // Runs what is due at `now` (seconds since the program started).
+  virtual void run(Machine& machine, double now) = 0;
+  // Nothing is left to run at `now`.
+  virtual bool finished(double now) const = 0;
+  // The first check that has not run, for the report when the program ends before it; empty
+  // when there is none.
+  virtual std::string firstUnreadCheck() const = 0;
+};
 
 class Machine {
  public:
@@ -55,8 +68,8 @@ class Machine {
   // Ends the program now ("end program"): files are closed by the unwinding.
   [[noreturn]] void endProgram(int status = 0);
 
-  void setScript(std::unique_ptr<Script> script);
-  const Script* script() const { return script_.get(); }
+  void setScript(std::unique_ptr<Driver> script);
+  const Driver* script() const { return script_.get(); }
   Backend& backend() { return *backend_; }
   // Written when the program ends, if the script asked for a recording.
   std::string audioCapturePath;
@@ -70,7 +83,7 @@ class Machine {
 
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<Opl2> fm_;
-  std::unique_ptr<Script> script_;
+  std::unique_ptr<Driver> script_;
   bool active_ = false;
   bool closeRequested_ = false;
   int closeStatus_ = 0;
@@ -84,34 +97,5 @@ class Machine {
   double lastPollTick_ = -1;
   uint64_t lastPollChanges_ = 0;
 };
-
-// Platform options of both programs (those beginning with "--"); the rest is the program's own
-// command line, joined with blanks as the PC's command tail.
-struct ProgramInfo {
-  std::string name;     // "kret"
-  std::string title;    // window title
-  std::string summary;  // one line for --help
-  std::string version;
-  // The program's own "--NAME VALUE" options: taken out with the platform's and handed to the
-  // program in Machine::programOptions instead of its command line.
-  struct Option {
-    std::string name;   // "--path"
-    std::string value;  // "DIR", for --help
-    std::string help;
-  };
-  std::vector<Option> options = {};
-};
-
-// Builds the machine from the platform options and runs `program`. Returns the exit status:
-// the program's, 0 at the end of a script, 2 for a bad option or script line, 3 for a failed
-// expect or until, 1 for a service failure that the program did not handle, and 4 when the
-// program ended with expect or until lines of the script not yet run.
-// `windowBackend` makes the backend of a real window (makeSdlBackend).
-using WindowBackendFactory = std::unique_ptr<Backend> (*)(const std::string& title);
-int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFactory windowBackend,
-               const std::function<void(Machine&, const std::string& commandLine)>& program);
-
-// The window backend, loaded from its module on first use (a headless run never loads it).
-std::unique_ptr<Backend> makeSdlBackend(const std::string& title);
 
 }  // namespace plat

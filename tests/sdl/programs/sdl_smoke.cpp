@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/pc/machine.h"
+#include "platform/host/program.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/host/program.h"
 #include "platform/pc/errors.h"
-#include "platform/pc/machine.h"
 
 namespace plat::sdl {
 namespace {
