@@ -12,6 +12,7 @@
 #include "editor/screens.h"
 #include "image_file.h"
 #include "platform/host/headless/headless_backend.h"
+#include "platform/host/screen_text.h"
 #include "platform/host/script.h"
 #include "platform/pc/machine.h"
 #include "temp_dir.h"
@@ -126,7 +127,7 @@ struct EditorFixture : ::testing::Test {
     }
   }
   std::string text(int row, int column, size_t length) const {
-    std::string line = m->screen.textGrid().at(size_t(row - 1));
+    std::string line = plat::textGrid(m->screen).at(size_t(row - 1));
     line.resize(80, ' ');
     return line.substr(size_t(column - 1), length);
   }

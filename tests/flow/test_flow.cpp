@@ -14,6 +14,7 @@
 #include "flow/start.h"
 #include "image_file.h"
 #include "platform/host/headless/headless_backend.h"
+#include "platform/host/screen_text.h"
 #include "platform/host/script.h"
 #include "platform/pc/machine.h"
 #include "temp_dir.h"
@@ -101,7 +102,7 @@ struct DataFolder : ::testing::Test {
   DataFolder() {
     for (const char* name : game::essentialFiles) std::ofstream(dir / name) << "x";
   }
-  std::string row(int r) { return m.screen.textGrid()[size_t(r - 1)].substr(0, 60); }
+  std::string row(int r) { return plat::textGrid(m.screen)[size_t(r - 1)].substr(0, 60); }
 };
 
 TEST_F(DataFolder, EssentialFilesAllThere) {
@@ -161,7 +162,7 @@ TEST_F(ErrorScreen, DrawsTheBlueBoxAndEndsOnEsc) {
     EXPECT_EQ(e.status, 1);
   }
   EXPECT_GT(m.backend().elapsed(), 0.4);  // the early Esc did not choose
-  auto grid = m.screen.textGrid();
+  auto grid = plat::textGrid(m.screen);
   EXPECT_EQ(grid[6].substr(grid[6].find("╔")).rfind("╔═", 0), 0u);
   EXPECT_NE(grid[6].find("═ Error message ═"), std::string::npos);
   EXPECT_NE(grid[10].find("Press <Esc> to exit the program        OR"), std::string::npos);
@@ -229,7 +230,7 @@ TEST_F(MenuData, MenuIdleTimeStartsTheDemoWithTheMenuDrawn) {
   EXPECT_TRUE(s.demoMode);
   EXPECT_GT(idle, 30.0);
   EXPECT_LT(idle, 30.2);
-  auto grid = m.screen.textGrid();
+  auto grid = plat::textGrid(m.screen);
   EXPECT_EQ(grid[11].substr(19, 22), "Select graphics     2 ");
   EXPECT_EQ(grid[12].substr(19, 22), "Select level        17");
   EXPECT_EQ(grid[29].substr(9, 20), "Kretmar ! V1.02 Beta");

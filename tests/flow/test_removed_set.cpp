@@ -10,6 +10,7 @@
 
 #include "flow/start.h"
 #include "platform/host/headless/headless_backend.h"
+#include "platform/host/screen_text.h"
 #include "platform/host/script.h"
 #include "platform/pc/machine.h"
 #include "temp_dir.h"
@@ -50,8 +51,8 @@ TEST(RemovedSet, TheErrorScreenComesUpAndNothingElseChanges) {
   const auto pump = m.keys.pump;
   std::map<std::string, std::string> before;
   m.keys.pump = [&](bool empty) {
-    if (before.empty() && m.screen.textGrid().size() >= 12 &&
-        m.screen.textGrid()[11].find("Select graphics     3") != std::string::npos) {
+    if (before.empty() && plat::textGrid(m.screen).size() >= 12 &&
+        plat::textGrid(m.screen)[11].find("Select graphics     3") != std::string::npos) {
       fs::remove(set3);
       before = folderContent(folder.path());
     }
@@ -65,7 +66,7 @@ TEST(RemovedSet, TheErrorScreenComesUpAndNothingElseChanges) {
   }
   ASSERT_FALSE(before.empty()) << "the menu never showed set 3";
   EXPECT_EQ(status, 1);  // Esc on the error screen
-  EXPECT_NE(m.screen.textGrid()[8].find("An error has occured."), std::string::npos);
+  EXPECT_NE(plat::textGrid(m.screen)[8].find("An error has occured."), std::string::npos);
   EXPECT_EQ(folderContent(folder.path()), before);
   EXPECT_EQ(m.files.openCount(), 0u);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/host/screen_text.h"
 #include "platform/pc/display.h"
 #include "platform/pc/errors.h"
 
@@ -72,7 +73,7 @@ TEST(Display, PrintDrawsOpaqueCells) {
   EXPECT_EQ(d.cursorColumn(), 78);
   d.locate(21, 75);
   d.print("on ", false);
-  auto grid = d.textGrid();
+  auto grid = plat::textGrid(d);
   EXPECT_EQ(grid[20].substr(74, 4), "on  ");
   // The blank erased the cell: no pixel of "f" is left at column 77.
   for (int y = 320; y < 336; ++y)
@@ -101,7 +102,7 @@ TEST(Display, PrintingIntoTheLastColumnWraps) {
   d.print("H");
   d.print(std::string(80, 'x'));
   d.print("y");
-  const auto grid = d.textGrid();
+  const auto grid = plat::textGrid(d);
   EXPECT_EQ(grid[2].substr(74), "ABCDEF");
   EXPECT_EQ(grid[3].substr(0, 5), "G   H");
   EXPECT_EQ(grid[4], std::string(80, 'x'));
@@ -112,10 +113,10 @@ TEST(Display, PrintingIntoTheLastColumnWraps) {
   d.print(std::string(80, 'z'), false);
   EXPECT_EQ(d.cursorRow(), 30);
   EXPECT_EQ(d.cursorColumn(), 80);
-  EXPECT_EQ(d.textGrid()[29], std::string(80, 'z'));
+  EXPECT_EQ(plat::textGrid(d)[29], std::string(80, 'z'));
   d.print("!", false);
-  EXPECT_EQ(d.textGrid()[28], std::string(80, 'z'));
-  EXPECT_EQ(d.textGrid()[29].substr(0, 2), "! ");
+  EXPECT_EQ(plat::textGrid(d)[28], std::string(80, 'z'));
+  EXPECT_EQ(plat::textGrid(d)[29].substr(0, 2), "! ");
   EXPECT_EQ(d.cursorColumn(), 2);
 }
 
@@ -128,7 +129,7 @@ TEST(Display, PrintingPastTheLastRowScrolls) {
   EXPECT_EQ(d.cursorRow(), 25);
   EXPECT_EQ(d.textCell(24, 1).ch, 'l');
   EXPECT_EQ(d.textCell(1, 1).ch, ' ');
-  EXPECT_EQ(d.textGrid()[23].substr(0, 4), "last");
+  EXPECT_EQ(plat::textGrid(d)[23].substr(0, 4), "last");
 }
 
 TEST(Display, CircleWithAspectIsAFlatEllipse) {

@@ -14,6 +14,7 @@
 #include "flow/kret_state.h"
 #include "flow/text_entry.h"
 #include "platform/host/headless/headless_backend.h"
+#include "platform/host/screen_text.h"
 #include "platform/host/script.h"
 #include "platform/pc/errors.h"
 #include "platform/pc/machine.h"
@@ -447,7 +448,7 @@ struct TextEntry : ScoreFolder {
     m.screen.locate(5, 10);
     return run("wait 0.1\n" + keys + "\n", [&] { result = game::enterText(m, s, "", options); });
   }
-  std::string shown(size_t length) const { return m.screen.textGrid()[4].substr(9, length); }
+  std::string shown(size_t length) const { return plat::textGrid(m.screen)[4].substr(9, length); }
 };
 
 TEST_F(TextEntry, TypesEditsAndReturnsOnEnter) {
@@ -488,7 +489,7 @@ TEST_F(TextEntry, CursorMarkKeysBeforeAndBackspaceOnEmpty) {
   EXPECT_FALSE(enter("key Backspace\ntype ab\nwait 0.5", {.maxLength = 3}));
   EXPECT_EQ(m.screen.textCell(1, 1).ch, ' ');
   // The mark stands where the next character goes.
-  const std::vector<std::string> grid = m.screen.textGrid();
+  const std::vector<std::string> grid = plat::textGrid(m.screen);
   EXPECT_EQ(grid[4].substr(9, 2), "ab");
   bool marked = false;
   for (int y = 64; y < 80; ++y) marked = marked || m.screen.attributeAt(8 * 11 + 3, y) == 15;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/host/headless/headless_backend.h"
+#include "platform/host/screen_text.h"
 #include "platform/host/script.h"
 #include "platform/pc/machine.h"
 #include "presentation/selectors.h"
@@ -211,7 +212,7 @@ struct SelectorRun : ::testing::Test {
     return m.screen.readPoint(shared::slotBoxX(k) + 2 * j, shared::slotBoxY(k) + 2 * i);
   }
   std::string text(int row, int column, size_t length) const {
-    return m.screen.textGrid().at(size_t(row - 1)).substr(size_t(column - 1), length);
+    return plat::textGrid(m.screen).at(size_t(row - 1)).substr(size_t(column - 1), length);
   }
   static inline int counter = 0;
 };

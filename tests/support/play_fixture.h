@@ -19,6 +19,7 @@
 #include "image_file.h"
 #include "platform/host/headless/headless_backend.h"
 #include "platform/host/png.h"
+#include "platform/host/screen_text.h"
 #include "platform/host/script.h"
 #include "platform/pc/machine.h"
 #include "play/play.h"
@@ -129,7 +130,7 @@ struct PlayFixture : ::testing::Test {
 
   // `length` characters of the text grid from (row, column) on.
   std::string text(int row, int column, size_t length) const {
-    const std::vector<std::string> grid = m->screen.textGrid();
+    const std::vector<std::string> grid = plat::textGrid(m->screen);
     const std::string& line = grid.at(size_t(row - 1));
     return line.size() < size_t(column - 1) ? std::string()
                                             : line.substr(size_t(column - 1), length);

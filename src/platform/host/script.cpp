@@ -7,6 +7,7 @@
 
 #include "platform/pc/machine.h"
 #include "png.h"
+#include "screen_text.h"
 
 namespace plat {
 
@@ -212,7 +213,7 @@ void Script::run(Machine& machine, double now) {
     } else if (line.command == "dump") {
       std::FILE* f = std::fopen(line.text.c_str(), "wb");
       if (!f) throw ServiceError("dump", "cannot write " + line.text);
-      for (const std::string& row : machine.screen.textGrid()) std::fprintf(f, "%s\n", row.c_str());
+      for (const std::string& row : textGrid(machine.screen)) std::fprintf(f, "%s\n", row.c_str());
       std::fclose(f);
     } else if (line.command == "expect" || line.command == "until") {
       // A waiting until looks again only when the screen has changed, or to give up.
@@ -224,7 +225,7 @@ void Script::run(Machine& machine, double now) {
       untilLooked_ = machine.screen.changeCount();
       // Only the row looked at is read: an until looks at every change of the screen.
       const std::u32string want = decodeUtf8(line.text);
-      const std::u32string seen = seenAt(machine.screen.textRow(line.row), line.column, want);
+      const std::u32string seen = seenAt(textRow(machine.screen, line.row), line.column, want);
       if (seen == want) {
         waitingUntil_ = false;
         continue;
@@ -247,7 +248,7 @@ void Script::run(Machine& machine, double now) {
                      line.number, line.text.c_str(), line.row, line.column,
                      encodeUtf8(seen).c_str());
       }
-      printGrid(machine.screen.textGrid());
+      printGrid(textGrid(machine.screen));
       throw ProgramExit{3};
     } else if (line.command == "audio") {
       machine.audioCapturePath = line.text;

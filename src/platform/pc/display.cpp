@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "errors.h"
 #include "font.h"
@@ -97,21 +96,6 @@ int roundToPixel(const char* service, double v) {
   if (!(r >= -32768.0 && r <= 32767.0)) illegal(service);
   return int(r);
 }
-
-// Glyph bitmaps back to characters, for reading text off the graphics screens.
-template <size_t N>
-struct GlyphIndex {
-  std::unordered_map<std::string, uint8_t> byBits;
-  explicit GlyphIndex(const std::array<uint8_t, N>& (*glyph)(uint8_t)) {
-    for (int c = 255; c >= 1; --c) {
-      if (c == 0xDB) continue;  // a full block is any solid area; not read as text
-      const auto& g = glyph(uint8_t(c));
-      byBits[std::string(g.begin(), g.end())] = uint8_t(c);
-    }
-    // Blank cells read as blanks.
-    byBits[std::string(N, '\0')] = ' ';
-  }
-};
 
 // The eight bits of a plane byte spread over eight pixel bytes (bit 7 to the leftmost pixel),
 // each in bit 0, as one eight-byte word in memory order.
@@ -608,51 +592,6 @@ void Display::render(std::vector<Rgb>& out) const {
       }
     }
   }
-}
-
-std::string Display::textRow(int row) const {
-  if (mode_ == ScreenMode::Text) {
-    if (row < 1 || row > 25) return {};
-    std::string line;
-    for (int col = 1; col <= 80; ++col) {
-      uint8_t ch = textCell(row, col).ch;
-      line += ch == 0 || ch == 0xFF ? std::string(" ") : font::toUtf8(ch);
-    }
-    return line;
-  }
-  if (row < 1 || row > textRows()) return {};
-  static const GlyphIndex<16> index16(&font::glyph16);
-  static const GlyphIndex<8> index8(&font::glyph8);
-  const int ch = cellHeight();
-  const auto& index = ch == 16 ? index16.byBits : index8.byBits;
-  const int top = (row - 1) * ch;
-  std::string line;
-  std::string bits(size_t(ch), '\0');
-  for (int col = 0; col < textColumns(); ++col) {
-    int ink = 0;
-    bool glyphLike = true;
-    for (int y = 0; y < ch && glyphLike; ++y) {
-      const uint8_t* p = &pixels_[size_t(top + y) * width_ + col * 8];
-      uint8_t b = 0;
-      for (int x = 0; x < 8; ++x) {
-        if (p[x] == 0) continue;
-        if (ink != 0 && p[x] != ink) glyphLike = false;
-        ink = p[x];
-        b |= uint8_t(0x80 >> x);
-      }
-      bits[size_t(y)] = char(b);
-    }
-    auto it = glyphLike ? index.find(bits) : index.end();
-    line += it == index.end() ? std::string(" ") : font::toUtf8(it->second);
-  }
-  return line;
-}
-
-std::vector<std::string> Display::textGrid() const {
-  std::vector<std::string> lines;
-  const int rows = mode_ == ScreenMode::Text ? 25 : textRows();
-  for (int row = 1; row <= rows; ++row) lines.push_back(textRow(row));
-  return lines;
 }
 
 }  // namespace plat

@@ -86,16 +86,12 @@ class Display {
   void setPaletteFromTable(std::span<const int32_t> table, int first);
   int32_t paletteEntry(int attribute) const { return palette_.at(attribute); }
 
-  // Raw state for backends, dumps and tests.
+  // Raw state for backends, the screen's read-back and tests.
   uint8_t attributeAt(int x, int y) const { return pixels_[size_t(y) * width_ + x]; }
   const uint8_t* attributeRow(int y) const { return pixels_.data() + size_t(y) * width_; }
   Rgb displayedColour(int attribute) const;
   // The screen as the player sees it: width() * height() colours.
   void render(std::vector<Rgb>& out) const;
-  // The text grid as UTF-8 lines (see the script command "dump").
-  std::vector<std::string> textGrid() const;
-  // One row of it (from 1); empty beyond the screen.
-  std::string textRow(int row) const;
   // Text screen cells.
   struct Cell {
     uint8_t ch = ' ';
