@@ -19,8 +19,12 @@
 #     the program with status 0, leaving its files whole (the game: a practice highscore, and a
 #     playerfile saved just before)
 #   real_window_test.sh controller KRET PROBE WORKDIR DATA STAND_IN
-#     the game with a game controller connected (the stand-in preloaded, pressing the pad's
-#     down button once a second): the menu's selection moves down
+#     the game with a game controller connected (the stand-in preloaded): pressed once a
+#     second, the pad's down button moves the menu's selection down; held in play, it walks the
+#     You down a corridor, pushing an object twelve cells onto its destination
+#   real_window_test.sh controller-repeat PROGRAM PROBE WORKDIR "" STAND_IN
+#     the keys a held controller gives (the stand-in holding each control for 1.5 s): the pad's
+#     down button and the stick held up repeat as a held key does, A gives one key
 # Exit status 77 (skipped) when Xvfb is not installed.
 set -u
 mode=$1 program=$2 probe=$3 work=$4 data=${5:-} stand_in=${6:-}
@@ -199,6 +203,56 @@ SCRIPT
     app=$!
     wait_app
     [ "$status" = 0 ] || fail "the menu did not follow the controller (status $status): $(tail -n 30 out.txt)"
+    # One field: a corridor, the You at its top, the object below it and its destination twelve
+    # cells further down. Held, the pad's down button solves it; one key per press would not.
+    outside=!!!!!!!!!!!!!!!!!!
+    {
+      printf '111%s141%s121%s' $outside $outside $outside
+      for _ in $(seq 11); do printf '101%s' $outside; done
+      printf '131%s111%s' $outside $outside
+      for _ in $(seq 7); do printf '!!!%s' $outside; done
+    } > krettot.fld
+    [ "$(stat -c %s krettot.fld)" = 483 ] || fail "the corridor field is not one record"
+    cat > play.txt << 'SCRIPT'
+until 25 15 ENTER = List of sets, cursor l/r to change setnumber
+key Down Down
+until 25 16 ENTER = Play selected level with selected graphics
+key Enter
+until 22 58 Esc = Escape to menu
+shot ready.png
+until 11 58 PRESS ANY KEY ! 30
+close
+SCRIPT
+    SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 KRET_VIRTUAL_HOLD=button:12 KRET_VIRTUAL_READY=ready.png \
+      LD_PRELOAD="$stand_in" ASAN_OPTIONS="$windowed_asan:verify_asan_link_order=0" "$program" \
+      --path . --script play.txt > play.out 2>&1 &
+    app=$!
+    wait_app
+    [ "$status" = 0 ] || fail "the held button did not solve the field (status $status): $(tail -n 30 play.out)"
+    ;;
+  controller-repeat)
+    [ -f "$stand_in" ] || fail "no controller stand-in $stand_in"
+    # Held in turn, 1.5 s each: the pad's down button (SDL's button 12), the left stick up
+    # (axis 1) and A (button 0). The first hold starts once the program logs keys.
+    SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 KRET_VIRTUAL_HOLD="button:12 axis:1:-32767 button:0" \
+      KRET_VIRTUAL_READY=keys.txt LD_PRELOAD="$stand_in" \
+      ASAN_OPTIONS="$windowed_asan:verify_asan_link_order=0" "$program" keylog keys.txt \
+      > out.txt 2>&1 &
+    app=$!
+    wait_for held.done 60
+    "$probe" close "$title" || fail "cannot close the window"
+    wait_app
+    [ "$status" = 0 ] || fail "the program ended with $status: $(cat out.txt)"
+    down=$(grep -cx "00 50" keys.txt) up=$(grep -cx "00 48" keys.txt) enter=$(grep -cx 0d keys.txt)
+    others=$(grep -cvx -e "00 50" -e "00 48" -e 0d keys.txt)
+    echo "held 1.5 s: down $down keys, stick up $up, A $enter"
+    # The press, a repeat 0.5 s later and then 25 a second: 26 or 27 keys in 1.5 s.
+    for count in "$down" "$up"; do
+      [ "$count" -ge 22 ] && [ "$count" -le 29 ] ||
+        fail "a held direction gave $count keys in 1.5 s, not about 26 (down $down, up $up)"
+    done
+    [ "$enter" = 1 ] || fail "A held gave $enter keys, not one"
+    [ "$others" = 0 ] || fail "other keys: $(cat keys.txt)"
     ;;
   gridpad)
     mkdir real headless

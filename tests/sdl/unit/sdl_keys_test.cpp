@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -188,8 +189,63 @@ TEST(SdlController, StickGivesOneKeyPerPushWithoutChatter) {
   for (const auto& s : steps) {
     EXPECT_EQ(stick.motion(s.axis, s.value), s.key) << int(s.axis) << " " << s.value;
   }
+  EXPECT_TRUE(stick.holds(x));
+  EXPECT_TRUE(stick.holds(y));
+  stick.motion(y, 0);
+  EXPECT_FALSE(stick.holds(y));
   stick.reset();
+  EXPECT_FALSE(stick.holds(x));
   EXPECT_EQ(stick.motion(x, -16000), two('K'));  // held before the reset, a key again
+}
+
+// A held direction repeats after the delay at its rate, until its control lets go, another
+// direction is taken or the repeat is stopped; a late repeat is not made up.
+TEST(SdlController, AHeldDirectionRepeatsAsAHeldKey) {
+  const double never = std::numeric_limits<double>::infinity();
+  HeldDirection held;
+  EXPECT_EQ(held.dueAt(), never);
+  EXPECT_EQ(held.repeat(5), "");
+  const int pad = 1, down = SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+            right = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+  held.press(two('P'), pad, down, 10);
+  EXPECT_EQ(held.dueAt(), 10 + HeldDirection::delay);
+  // Looked at every millisecond for 1.5 s after the press: the first repeat after 0.5 s, then
+  // 25 a second.
+  int repeats = 0;
+  for (int ms = 1; ms <= 1500; ++ms) {
+    const std::string key = held.repeat(10 + ms / 1000.0);
+    if (key.empty()) continue;
+    EXPECT_EQ(key, two('P'));
+    if (repeats++ == 0) {
+      EXPECT_EQ(ms, 500);
+    }
+  }
+  EXPECT_NEAR(repeats, 26, 1);
+  // Looked at late: one repeat, the next an interval on.
+  EXPECT_EQ(held.repeat(20), two('P'));
+  EXPECT_EQ(held.repeat(20.03), "");
+  EXPECT_NEAR(held.dueAt(), 20.04, 1e-9);
+  // Letting go of another control, or of the same on another controller, changes nothing.
+  held.release(pad, right);
+  held.release(pad + 1, down);
+  EXPECT_EQ(held.repeat(20.05), two('P'));
+  held.release(pad, down);
+  EXPECT_EQ(held.dueAt(), never);
+  EXPECT_EQ(held.repeat(30), "");
+  // Another direction taken: it repeats after its own delay; letting go of the first ends
+  // nothing.
+  held.press(two('P'), pad, down, 40);
+  held.press(two('M'), pad, right, 40.3);
+  EXPECT_EQ(held.repeat(40.6), "");
+  held.release(pad, down);
+  EXPECT_EQ(held.repeat(40.81), two('M'));
+  held.releaseController(pad + 1);
+  EXPECT_EQ(held.repeat(40.86), two('M'));
+  held.releaseController(pad);
+  EXPECT_EQ(held.repeat(41), "");
+  held.press(two('H'), pad, SDL_CONTROLLER_BUTTON_DPAD_UP, 50);
+  held.stop();
+  EXPECT_EQ(held.repeat(51), "");
 }
 
 TEST(SdlLayout, PictureKeeps4To3Centred) {

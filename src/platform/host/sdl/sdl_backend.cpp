@@ -48,6 +48,8 @@ struct Controller {
 
 constexpr int kAudioFrames = 512;
 constexpr double kJoystickNapSeconds = 0.008;
+// The numbers of the held-direction controls: the buttons by their own, the stick's axes after.
+constexpr int kAxisControl = 100;
 
 // Whether to draw with the graphics card. KRET_RENDERER=hardware or =software decides; else the
 // card is used when the machine has a render device. Without one, OpenGL would run on a software
@@ -108,11 +110,13 @@ class SdlBackend : public Backend {
     bool events = false;
     if (window_) {
       events = handleEvents();
+      if (repeatHeldDirection()) events = true;
       // A change is shown at once, but no sooner than one frame after the last one shown.
       if (pacer_.due(elapsed(), changed())) present();
     }
     if (!idle || events) return;
-    if (window_) wakeAt = pacer_.wakeAt(wakeAt, changed());
+    // The sleep ends when a frame or the held direction's next repeat is due.
+    if (window_) wakeAt = std::min(pacer_.wakeAt(wakeAt, changed()), held_.dueAt());
     const double left = wakeAt - elapsed();
     if (left <= 0) {
       SDL_Delay(1);
@@ -146,6 +150,15 @@ class SdlBackend : public Backend {
 
  private:
   bool changed() const { return dirty_ || machine_->screen.changeCount() != shownChanges_; }
+
+  // The held direction's repeat when it is due. It waits while the program has not yet taken
+  // the key before, so a held direction never runs ahead of the program and stops when let go.
+  bool repeatHeldDirection() {
+    std::string key = held_.repeat(elapsed());
+    if (key.empty() || machine_->keys.waiting() > 0) return false;
+    machine_->keys.push(std::move(key));
+    return true;
+  }
 
   // Each attribute's displayed colour, as the window's pixels hold it.
   void fillColourTable(const Display& screen) {
@@ -394,6 +407,8 @@ class SdlBackend : public Backend {
         case SDL_WINDOWEVENT:
           if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             machine_->requestClose(0);
+          } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            held_.stop();  // its release may never reach a window without the focus
           } else {
             dirty_ = true;  // exposed, resized, restored: draw the frame again
           }
@@ -418,16 +433,34 @@ class SdlBackend : public Backend {
           break;
         case SDL_CONTROLLERDEVICEREMOVED:
           controllers_.erase(event.cdevice.which);
+          held_.releaseController(event.cdevice.which);
           break;
         case SDL_CONTROLLERBUTTONDOWN:
           if (std::string key = sdl::controllerButtonKey(event.cbutton.button); !key.empty()) {
+            // A direction repeats while held; A, B and Back are answers, and end a repeat as
+            // a key press ends the repeat of the key held before.
+            if (key.size() == 2) {
+              held_.press(key, event.cbutton.which, event.cbutton.button, elapsed());
+            } else {
+              held_.stop();
+            }
             machine_->keys.push(key);
           }
           break;
+        case SDL_CONTROLLERBUTTONUP:
+          held_.release(event.cbutton.which, event.cbutton.button);
+          break;
         case SDL_CONTROLLERAXISMOTION:
           if (auto it = controllers_.find(event.caxis.which); it != controllers_.end()) {
-            std::string key = it->second.stick.motion(event.caxis.axis, event.caxis.value);
-            if (!key.empty()) machine_->keys.push(key);
+            const Uint8 axis = event.caxis.axis;
+            const int control = kAxisControl + axis;
+            std::string key = it->second.stick.motion(axis, event.caxis.value);
+            if (!key.empty()) {
+              held_.press(key, event.caxis.which, control, elapsed());
+              machine_->keys.push(key);
+            } else if (!it->second.stick.holds(axis)) {
+              held_.release(event.caxis.which, control);
+            }
           }
           break;
         case SDL_RENDER_TARGETS_RESET:
@@ -466,6 +499,7 @@ class SdlBackend : public Backend {
   int textureWidth_ = 0, textureHeight_ = 0;
   std::unique_ptr<SDL_Texture, TextureDeleter> upscaled_;  // see sharpUpscale
   std::map<SDL_JoystickID, Controller> controllers_;
+  sdl::HeldDirection held_;  // the controller direction that repeats
   int upscaledWidth_ = 0, upscaledHeight_ = 0;
   SDL_AudioDeviceID audio_ = 0;
   bool audioAsked_ = false;

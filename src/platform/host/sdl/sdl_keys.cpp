@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "platform/pc/keyboard.h"
 
@@ -101,6 +102,38 @@ std::string StickKeys::motion(Uint8 axis, int value) {
   }
   if (direction == 0 && value < kRelease && value > -kRelease) *held = 0;
   return {};
+}
+
+bool StickKeys::holds(Uint8 axis) const {
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX) return x_ != 0;
+  if (axis == SDL_CONTROLLER_AXIS_LEFTY) return y_ != 0;
+  return false;
+}
+
+void HeldDirection::press(std::string key, int controller, int control, double now) {
+  key_ = std::move(key);
+  controller_ = controller;
+  control_ = control;
+  due_ = now + delay;
+}
+
+void HeldDirection::release(int controller, int control) {
+  if (controller == controller_ && control == control_) key_.clear();
+}
+
+void HeldDirection::releaseController(int controller) {
+  if (controller == controller_) key_.clear();
+}
+
+double HeldDirection::dueAt() const {
+  return key_.empty() ? std::numeric_limits<double>::infinity() : due_;
+}
+
+std::string HeldDirection::repeat(double now) {
+  if (key_.empty() || now < due_) return {};
+  due_ += interval;
+  if (due_ <= now) due_ = now + interval;
+  return key_;
 }
 
 KeyPress translateKeyDown(const SDL_Keysym& keysym) {

@@ -46,9 +46,39 @@ class StickKeys {
   std::string motion(Uint8 axis, int value);
   // A controller went away: its directions are let go.
   void reset() { x_ = y_ = 0; }
+  // Whether the axis is held over in a direction (a key was given and it has not come back).
+  bool holds(Uint8 axis) const;
 
  private:
   int x_ = 0, y_ = 0;  // -1, 0 or 1: the direction each axis is held in
+};
+
+// A held direction of a game controller repeats as a held key does: the first repeat comes
+// `delay` after the press, then one every `interval`, until the control that holds it lets go,
+// another direction is taken or another button is pressed. Time is the caller's clock, in
+// seconds.
+class HeldDirection {
+ public:
+  static constexpr double delay = 0.5;
+  static constexpr double interval = 0.04;  // 25 a second
+
+  // A control (`controller`, and a number of its own for each button or axis) gave `key`.
+  void press(std::string key, int controller, int control, double now);
+  // The control let go; a direction held by another control goes on.
+  void release(int controller, int control);
+  // Every direction of the controller let go (it went away).
+  void releaseController(int controller);
+  void stop() { key_.clear(); }
+  // When the next repeat is due; infinity while nothing is held.
+  double dueAt() const;
+  // The repeated key when one is due at `now`, else empty. A repeat that comes late is not
+  // made up: the next follows one interval after it.
+  std::string repeat(double now);
+
+ private:
+  std::string key_;
+  int controller_ = 0, control_ = 0;
+  double due_ = 0;
 };
 
 struct Rect {
