@@ -356,7 +356,7 @@ TEST(Demo, RecordingsAreFoundAsTheGameSearchesThem) {
 TEST(ShippedLevels, EveryStoredSolutionSolvesItsField) {
   const std::vector<Level> levels =
       tools::readLevelFile(std::string(KRET_SOURCE_DIR) + "/data/levels/kret.txt");
-  ASSERT_GE(levels.size(), 50u);
+  ASSERT_GE(levels.size(), 55u);
   std::set<Record> seen;
   std::vector<Record> records;
   std::vector<std::string> solutions;
@@ -370,6 +370,22 @@ TEST(ShippedLevels, EveryStoredSolutionSolvesItsField) {
     records.push_back(record);
     solutions.push_back(levels[i].solution);
   }
+  // What a player sees of the set: every field works its floor and is more than a walk, solid
+  // blocks of destinations stay rare, and a good part of the fields use the area's size.
+  int blocks = 0, large = 0;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE(levels[i].name(static_cast<int>(i) + 1));
+    const tools::SolutionFigures f =
+        tools::solutionFigures(tools::loadRecord(records[i]), levels[i].solution);
+    EXPECT_LE(f.idleShare(), 0.15);
+    EXPECT_LE(f.movesPerPush(), 6.0);
+    blocks += f.destinationBlock;
+    size_t columns = 0;
+    for (const std::string& row : levels[i].rows) columns = std::max(columns, row.size());
+    large += columns > 14 || levels[i].rows.size() > 14;
+  }
+  EXPECT_LE(blocks, 4);
+  EXPECT_GE(large, 10);
   // The demo of the first 20 fields, read as the game reads it.
   solutions.resize(shared::demoFieldCount);
   const std::string demo = tools::buildDemo(solutions);
