@@ -47,7 +47,8 @@ int solve(const Args& args) {
   SolverLimits limits;
   limits.progress = true;
   int from = 1, to = 1 << 30;
-  bool update = false, print = false, mergedOnly = false;
+  bool update = false, print = false;
+  std::string only;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::string {
@@ -71,7 +72,9 @@ int solve(const Args& args) {
           "  --seconds S     give up after S seconds per search (default %.0f)\n"
           "  --memory MB     states kept per search at most (default %d MB)\n"
           "  --quiet         no progress line on standard error\n"
-          "  --merged        only the smaller search\n"
+          "  --search KIND   only one search: exact, pushes, weighted (the pushes search\n"
+          "                  with the bound counted three times) or features\n"
+          "  --merged        the same as --search pushes\n"
           "  --print         print each solution\n"
           "  --update        store found solutions in SOURCE.txt (a stored one is kept when\n"
           "                  it has fewer pushes, or as many pushes and no more moves)\n"
@@ -93,7 +96,12 @@ int solve(const Args& args) {
     } else if (a == "--quiet") {
       limits.progress = false;
     } else if (a == "--merged") {
-      mergedOnly = true;
+      only = "pushes";
+    } else if (a == "--search") {
+      only = value();
+      if (only != "exact" && only != "pushes" && only != "weighted" && only != "features") {
+        throw std::runtime_error("--search takes exact, pushes, weighted or features");
+      }
     } else if (a == "--print") {
       print = true;
     } else if (a == "--update") {
@@ -135,24 +143,23 @@ int solve(const Args& args) {
       continue;
     }
     const LoadedField field = loadRecord(records[i]);
-    bool exact = false;
     SolverResult r;
-    if (mergedOnly) {
-      SolverLimits merged = limits;
-      merged.exact = false;
-      r = solveGrid(field.grid, field.startX, field.startY, merged);
+    if (!only.empty()) {
+      SolverLimits one = limits;
+      one.search = only == "exact"      ? SearchKind::exact
+                   : only == "features" ? SearchKind::features
+                                        : SearchKind::pushes;
+      if (only == "weighted") one.weight = 3;
+      r = solveGrid(field.grid, field.startX, field.startY, one);
     } else {
-      r = solveBest(field.grid, field.startX, field.startY, limits, &exact);
+      r = solveBest(field.grid, field.startX, field.startY, limits);
     }
     const std::string name = "field " + std::to_string(number) +
                              (levels[i].title.empty() ? "" : " \"" + levels[i].title + "\"");
     switch (r.status) {
       case SolverStatus::solved:
         std::printf("%s: solved, %d moves, %d pushes, %ld nodes, %.2f s (%s)\n", name.c_str(),
-                    r.moves, r.pushes, r.nodes, r.seconds,
-                    exact            ? "fewest pushes, then fewest moves"
-                    : r.weight > 1.0 ? "weighted search: perhaps not the fewest pushes"
-                                     : "fewest pushes");
+                    r.moves, r.pushes, r.nodes, r.seconds, r.method.c_str());
         if (print) std::printf("Solution: %s\n", r.solution.c_str());
         found[i] = r.solution;
         break;

@@ -10,116 +10,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <queue>
-#include <random>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "assignment.h"
+#include "board.h"
+#include "deadlock.h"
 #include "levels.h"
+#include "packing.h"
 
 namespace tools {
 
 namespace {
-
-// The field with a ring of walls around it: columns 0..22, rows 0..24.
-constexpr int boardWidth = shared::fieldColumns + 2;
-constexpr int boardHeight = shared::fieldRows + 2;
-constexpr int boardCells = boardWidth * boardHeight;
-constexpr int unreachable = 0x7fff;
-// Offsets of the directions in the order of shared::Direction: up, down, left, right.
-constexpr std::array<int, 4> stepOf{-boardWidth, boardWidth, -1, 1};
-
-int boardIndex(int column, int row) {
-  return row * boardWidth + column;
-}
-
-struct Board {
-  std::array<bool, boardCells> wall{};
-  std::array<bool, boardCells> goal{};
-  std::array<bool, boardCells> dead{};
-  std::array<int, boardCells> goalDistance{};  // fewest pushes to the nearest goal, alone
-  // fewest pushes of a box alone from each cell to goal k (unreachable when it cannot get there)
-  std::vector<std::array<int16_t, boardCells>> pushesToGoal;
-  std::array<uint64_t, boardCells> boxKey{}, playerKey{};
-};
-
-void prepareBoard(Board& board) {
-  std::vector<int> goals;
-  for (int i = 0; i < boardCells; ++i) {
-    if (board.goal[i]) goals.push_back(i);
-  }
-  board.goalDistance.fill(unreachable);
-  // Pull each goal's box backwards: a box at y reaches y + d when y - d and y + d are open.
-  std::vector<int> distance(boardCells);
-  std::vector<int> queue;
-  for (int g : goals) {
-    std::fill(distance.begin(), distance.end(), unreachable);
-    distance[g] = 0;
-    queue.assign(1, g);
-    for (size_t at = 0; at < queue.size(); ++at) {
-      const int to = queue[at];
-      for (int d : stepOf) {
-        const int from = to - d, player = from - d;
-        if (board.wall[from] || board.wall[player] || distance[from] != unreachable) continue;
-        distance[from] = distance[to] + 1;
-        queue.push_back(from);
-      }
-    }
-    auto& toGoal = board.pushesToGoal.emplace_back();
-    for (int i = 0; i < boardCells; ++i) {
-      board.goalDistance[i] = std::min(board.goalDistance[i], distance[i]);
-      toGoal[i] = static_cast<int16_t>(distance[i]);
-    }
-  }
-  for (int i = 0; i < boardCells; ++i) {
-    board.dead[i] = !board.wall[i] && board.goalDistance[i] == unreachable;
-  }
-  std::mt19937_64 random(20240611);
-  for (int i = 0; i < boardCells; ++i) {
-    board.boxKey[i] = random();
-    board.playerKey[i] = random();
-  }
-}
-
-// Freeze test of the box at cell: it can move along neither axis, its neighbours included.
-class FreezeTest {
- public:
-  FreezeTest(const Board& board, const std::array<int16_t, boardCells>& boxAt)
-      : board_(board), boxAt_(boxAt) {}
-
-  // True when the box just pushed to cell can never move again while some frozen box stands off
-  // a goal.
-  bool deadlocked(int cell) {
-    offGoal_ = !board_.goal[cell];
-    asWall_.fill(false);
-    if (!blocked(cell, 0) || !blocked(cell, 1)) return false;
-    return offGoal_;
-  }
-
- private:
-  bool blocked(int cell, int axis) {
-    const int s = axis == 0 ? 1 : boardWidth;
-    const int a = cell - s, b = cell + s;
-    if (board_.wall[a] || board_.wall[b] || asWall_[a] || asWall_[b]) return true;
-    if (board_.dead[a] && board_.dead[b]) return true;
-    asWall_[cell] = true;
-    bool result = false;
-    if (boxAt_[a] && blocked(a, 1 - axis)) {
-      result = true;
-      if (!board_.goal[a]) offGoal_ = true;
-    } else if (boxAt_[b] && blocked(b, 1 - axis)) {
-      result = true;
-      if (!board_.goal[b]) offGoal_ = true;
-    }
-    asWall_[cell] = false;
-    return result;
-  }
-
-  const Board& board_;
-  const std::array<int16_t, boardCells>& boxAt_;
-  std::array<bool, boardCells> asWall_{};
-  bool offGoal_ = false;
-};
 
 // Lower bound on the pushes still needed: the cheapest assignment of boxes to goals, one box per
 // goal, each costing its pushes alone (Hungarian method, O(n^3)). A box that can reach no goal
@@ -280,26 +185,6 @@ class Search {
     return h;
   }
 
-  // Player cell that identifies a state: its own cell, or the smallest cell of its region.
-  int keyPlayerOf(int player) {
-    if (limits_.exact) return player;
-    ++stamp_;
-    int best = player;
-    queue_.assign(1, player);
-    seen_[player] = stamp_;
-    for (size_t at = 0; at < queue_.size(); ++at) {
-      const int cell = queue_[at];
-      best = std::min(best, cell);
-      for (int d : stepOf) {
-        const int next = cell + d;
-        if (board_.wall[next] || boxAt_[next] || seen_[next] == stamp_) continue;
-        seen_[next] = stamp_;
-        queue_.push_back(next);
-      }
-    }
-    return best;
-  }
-
   void grow() {
     std::vector<int32_t> slots(slots_.size() * 2, -1);
     const size_t mask = slots.size() - 1;
@@ -315,8 +200,8 @@ class Search {
   // Adds or improves the state (sorted boxes, player); boxAt_ must show these boxes.
   void add(const uint16_t* b, int player, int parent, int pushes, uint32_t moves) {
     const int h = heuristic(b);
-    if (h >= unreachable) return;
-    const int keyPlayer = keyPlayerOf(player);
+    if (h >= unreachable || (limits_.maxPushes > 0 && pushes + h > limits_.maxPushes)) return;
+    const int keyPlayer = player;
     const uint64_t hash = hashOf(b, keyPlayer);
     if (hashes_.size() * 2 >= slots_.size()) grow();
     const size_t mask = slots_.size() - 1;
@@ -471,45 +356,62 @@ class Search {
   std::priority_queue<Entry> open_;
 };
 
-// The search over states without the You's own cell: a state is the boxes and the region the You
-// can reach, named by its smallest cell. Best first by pushes plus the assignment bound (the bound
-// times a weight), taken from a bucket queue; the hash slots hold a tag beside the state's index,
-// so most probes need no second load; the buffers of an expansion are kept between expansions.
-class FastSearch {
+// The search over states without the You's own cell: a state is the objects and the region the
+// You can reach, named by its smallest cell. Two ways to choose the next state:
+// - fewest pushes: best first by pushes plus the assignment bound (times a weight), from a
+//   bucket queue;
+// - by features: states are sorted into cells of a feature space (objects on destinations,
+//   areas of floor the objects divide the field into); the cells take turns, and each gives
+//   its state with the least bound on the pushes left and, among those, of least weight, where
+//   a push that improves a feature weighs nothing and any other push one. This search also pushes
+//   an object on through a tunnel and takes an object that reaches the entrance of a goal room
+//   straight to the room's next destination.
+// Both cut off pushes into dead cells, frozen objects, lost small patterns and, when an area the
+// You cannot reach is a PI-corral, every push that does not go into it.
+class PushSearch {
  public:
-  FastSearch(const Board& board, std::vector<uint16_t> boxes, int player,
-             const SolverLimits& limits)
-      : board_(board), limits_(limits), n_(static_cast<int>(boxes.size())), bound_(board) {
+  PushSearch(const Board& board, std::vector<uint16_t> boxes, int player,
+             const SolverLimits& limits, bool features)
+      : board_(board),
+        limits_(limits),
+        features_(features),
+        n_(static_cast<int>(boxes.size())),
+        bound_(board),
+        patterns_(board),
+        corrals_(board) {
     std::sort(boxes.begin(), boxes.end());
     start_ = std::chrono::steady_clock::now();
     slots_.assign(size_t(1) << 16, 0);
     current_.resize(size_t(n_));
     child_.resize(size_t(n_));
+    if (features_) rooms_ = goalRooms(board, boxes, player);
     for (uint16_t b : boxes) boxAt_[b] = 1;
-    const int key = regionKey(player);
+    walker_.walk(board_, boxAt_, player);
+    const int key = walker_.smallest();
+    const int components = features_ ? componentsOf() : 0;
     for (uint16_t b : boxes) boxAt_[b] = 0;
-    add(boxes.data(), key, player, -1, 0);
+    add(boxes.data(), key, player, -1, 0, 0, components);
   }
 
   SolverResult run() {
     SolverResult result;
-    Progress progress(limits_.progress, limits_.weight > 1 ? "weighted search" : "pushes search");
-    const size_t maxStates = statesWithin(limits_.maxMegabytes, 2 * size_t(n_) + 48);
+    Progress progress(limits_.progress, features_            ? "feature search"
+                                        : limits_.weight > 1 ? "weighted search"
+                                                             : "pushes search");
+    const size_t maxStates = statesWithin(limits_.maxMegabytes, 2 * size_t(n_) + 56);
     for (;;) {
-      while (lowest_ < buckets_.size() && buckets_[lowest_].empty()) ++lowest_;
-      if (lowest_ >= buckets_.size()) break;
-      const int index = buckets_[lowest_].back();
-      buckets_[lowest_].pop_back();
-      if (closed_[size_t(index)] || priorityOf(index) != lowest_) continue;  // a stale entry
+      const int index = features_ ? nextByFeatures() : nextByBound();
+      if (index < 0) break;
       closed_[size_t(index)] = 1;
       ++result.nodes;
-      if ((result.nodes & 1023) == 0) {
+      if ((result.nodes & 255) == 0) {
         const double seconds = elapsed();
         if (seconds > limits_.maxSeconds) {
           result.limit = "time limit";
           break;
         }
-        progress.update(seconds, result.nodes, g_.size(), int(lowest_));
+        progress.update(seconds, result.nodes, g_.size(),
+                        features_ ? int(cells_.size()) : int(lowest_));
       }
       if (result.nodes > limits_.maxNodes) {
         result.limit = "node limit";
@@ -521,8 +423,9 @@ class FastSearch {
       }
       if (h_[size_t(index)] == 0 && solved(index)) {
         result.status = SolverStatus::solved;
-        result.pushes = g_[size_t(index)];
         result.solution = path(index);
+        result.pushes = 0;
+        for (char ch : result.solution) result.pushes += ch >= 'A' && ch <= 'Z';
         result.moves = static_cast<int>(result.solution.size());
         result.weight = limits_.weight;
         break;
@@ -530,7 +433,12 @@ class FastSearch {
       expand(index);
     }
     if (result.status != SolverStatus::solved && result.limit.empty()) {
-      result.status = SolverStatus::unsolvable;
+      // The feature search leaves pushes out (macros), so only the other proves there is none.
+      if (features_) {
+        result.limit = "search space";
+      } else {
+        result.status = SolverStatus::unsolvable;
+      }
     }
     result.seconds = elapsed();
     return result;
@@ -538,6 +446,12 @@ class FastSearch {
 
  private:
   static constexpr uint16_t deadBound = 0xffff;
+  struct Cell {
+    // (bound, weight, index), least first
+    std::priority_queue<std::tuple<uint16_t, uint32_t, int32_t>,
+                        std::vector<std::tuple<uint16_t, uint32_t, int32_t>>, std::greater<>>
+        open;
+  };
 
   double elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -558,31 +472,51 @@ class FastSearch {
     for (int i = 0; i < n_; ++i) h += board_.boxKey[b[i]];
     return h * 0x9E3779B97F4A7C15ull;
   }
-  void push(int index) {
-    const size_t f = priorityOf(index);
-    if (f >= buckets_.size()) buckets_.resize(f + 1);
-    buckets_[f].push_back(index);
-    lowest_ = std::min(lowest_, f);
+
+  int nextByBound() {
+    for (;;) {
+      while (lowest_ < buckets_.size() && buckets_[lowest_].empty()) ++lowest_;
+      if (lowest_ >= buckets_.size()) return -1;
+      const int index = buckets_[lowest_].back();
+      buckets_[lowest_].pop_back();
+      if (!closed_[size_t(index)] && priorityOf(index) == lowest_) return index;
+    }
   }
 
-  // The smallest cell of the You's region; boxAt_ shows the boxes.
-  int regionKey(int player) {
-    ++markStamp_;
-    int best = player;
-    queue_.assign(1, player);
-    mark_[size_t(player)] = markStamp_;
-    for (size_t at = 0; at < queue_.size(); ++at) {
-      const int cell = queue_[at];
-      best = std::min(best, cell);
-      for (int d : stepOf) {
-        const int next = cell + d;
-        if (board_.wall[size_t(next)] || boxAt_[size_t(next)] || mark_[size_t(next)] == markStamp_)
-          continue;
-        mark_[size_t(next)] = markStamp_;
-        queue_.push_back(next);
+  int nextByFeatures() {
+    for (size_t tries = 0; tries < cells_.size(); ++tries) {
+      turn_ = (turn_ + 1) % cells_.size();
+      auto& open = cells_[turn_].open;
+      while (!open.empty()) {
+        const int index = std::get<2>(open.top());
+        open.pop();
+        if (!closed_[size_t(index)]) return index;
       }
     }
-    return best;
+    return -1;  // every cell is empty
+  }
+
+  // Areas of floor that walls and objects divide the field into; boxAt_ shows the objects.
+  int componentsOf() {
+    ++areaStamp_;
+    int count = 0;
+    for (int start = boardWidth; start < boardCells - boardWidth; ++start) {
+      if (board_.wall[size_t(start)] || boxAt_[size_t(start)] ||
+          areaMark_[size_t(start)] == areaStamp_)
+        continue;
+      ++count;
+      areaQueue_.assign(1, start);
+      areaMark_[size_t(start)] = areaStamp_;
+      for (size_t at = 0; at < areaQueue_.size(); ++at) {
+        for (int d : stepOf) {
+          const size_t next = size_t(areaQueue_[at] + d);
+          if (board_.wall[next] || boxAt_[next] || areaMark_[next] == areaStamp_) continue;
+          areaMark_[next] = areaStamp_;
+          areaQueue_.push_back(int(next));
+        }
+      }
+    }
+    return count;
   }
 
   void grow() {
@@ -597,7 +531,22 @@ class FastSearch {
     slots_.swap(slots);
   }
 
-  void add(const uint16_t* b, int key, int player, int parent, int g) {
+  void push(int index) {
+    const size_t f = priorityOf(index);
+    if (f >= buckets_.size()) buckets_.resize(f + 1);
+    buckets_[f].push_back(index);
+    lowest_ = std::min(lowest_, f);
+  }
+
+  void pushByFeatures(int index, int packed, int components) {
+    const uint32_t feature = uint32_t(packed) << 8 | uint32_t(std::min(components, 255));
+    auto [at, inserted] = cellOf_.try_emplace(feature, cells_.size());
+    if (inserted) cells_.emplace_back();
+    cells_[at->second].open.emplace(h_[size_t(index)], weights_[size_t(index)], index);
+  }
+
+  void add(const uint16_t* b, int key, int player, int parent, int g, uint32_t weight,
+           int components) {
     const uint64_t hash = hashOf(b, key);
     const uint64_t tag = hash & 0xffffffff00000000ull;
     if ((g_.size() + 1) * 2 > slots_.size()) grow();
@@ -607,7 +556,7 @@ class FastSearch {
       if ((slots_[s] & 0xffffffff00000000ull) != tag) continue;
       const int index = static_cast<int>(slots_[s] & 0xffffffffu) - 1;
       if (keys_[size_t(index)] != key || !std::equal(b, b + n_, boxesOf(index))) continue;
-      if (h_[size_t(index)] != deadBound && g < g_[size_t(index)]) {
+      if (h_[size_t(index)] != deadBound && g < g_[size_t(index)] && !features_) {
         g_[size_t(index)] = static_cast<uint16_t>(g);
         parents_[size_t(index)] = parent;
         players_[size_t(index)] = static_cast<uint16_t>(player);
@@ -627,56 +576,125 @@ class FastSearch {
     // A state from which no assignment exists is kept, so that it is not judged again.
     h_.push_back(h >= unreachable ? deadBound : static_cast<uint16_t>(h));
     closed_.push_back(h >= unreachable ? 1 : 0);
-    if (h < unreachable) push(index);
+    if (features_) {
+      weights_.push_back(weight);
+      int packed = 0;
+      for (int i = 0; i < n_; ++i) packed += board_.goal[b[i]];
+      components_.push_back(uint8_t(std::min(components, 255)));
+      if (h < unreachable) pushByFeatures(index, packed, components);
+    } else if (h < unreachable) {
+      push(index);
+    }
   }
 
-  // Marks the cells the You reaches from `from` (reach_ == reachStamp_), with their distances.
-  void walk(int from) {
-    ++reachStamp_;
-    queue_.assign(1, from);
-    reach_[size_t(from)] = reachStamp_;
-    distance_[size_t(from)] = 0;
-    for (size_t at = 0; at < queue_.size(); ++at) {
-      const int cell = queue_[at];
-      for (int d : stepOf) {
-        const int next = cell + d;
-        if (board_.wall[size_t(next)] || boxAt_[size_t(next)] ||
-            reach_[size_t(next)] == reachStamp_)
-          continue;
-        reach_[size_t(next)] = reachStamp_;
-        distance_[size_t(next)] = distance_[size_t(cell)] + 1;
-        queue_.push_back(next);
+  bool lost(int cell) { return freeze_.deadlocked(cell) || patterns_.deadlocked(boxAt_, cell); }
+
+  // Tunnel: walls on both sides across the direction of the push.
+  bool tunnel(int cell, int k) const {
+    const int across = k < 2 ? 1 : boardWidth;
+    return board_.wall[size_t(cell - across)] && board_.wall[size_t(cell + across)];
+  }
+
+  // The room whose entrance is `cell`, filled so far in its order; -1 when there is none or
+  // its destinations are not filled by the order.
+  int roomAt(int cell, int& next) {
+    for (size_t r = 0; r < rooms_.size(); ++r) {
+      if (rooms_[r].entrance != cell) continue;
+      const std::vector<int>& order = rooms_[r].order;
+      size_t filled = 0;
+      while (filled < order.size() && boxAt_[size_t(order[filled])]) ++filled;
+      for (size_t j = filled; j < order.size(); ++j) {
+        if (boxAt_[size_t(order[j])]) return -1;
       }
+      for (int c : rooms_[r].cells) {
+        if (boxAt_[size_t(c)] && !board_.goal[size_t(c)]) return -1;
+      }
+      if (filled == order.size()) return -1;
+      next = order[filled];
+      return int(r);
     }
+    return -1;
   }
 
   void expand(int index) {
     std::copy(boxesOf(index), boxesOf(index) + n_, current_.begin());
     const int g = g_[size_t(index)];
     for (int i = 0; i < n_; ++i) boxAt_[current_[size_t(i)]] = static_cast<int16_t>(i + 1);
-    walk(players_[size_t(index)]);
-    const uint32_t reached = reachStamp_;
-    for (int i = 0; i < n_; ++i) {
-      const int from = current_[size_t(i)];
-      for (int k = 0; k < 4; ++k) {
-        if (reach_[size_t(from - stepOf[size_t(k)])] != reached) continue;
-        const int to = from + stepOf[size_t(k)];
-        if (board_.wall[size_t(to)] || boxAt_[size_t(to)] || board_.dead[size_t(to)]) continue;
-        boxAt_[size_t(from)] = 0;
-        boxAt_[size_t(to)] = static_cast<int16_t>(i + 1);
-        if (!freeze_.deadlocked(to)) {
-          int m = 0;
-          for (int j = 0; j < n_; ++j) {
-            if (j != i) child_[size_t(m++)] = current_[size_t(j)];
-          }
-          child_[size_t(m)] = static_cast<uint16_t>(to);
-          for (int j = m; j > 0 && child_[size_t(j)] < child_[size_t(j - 1)]; --j)
-            std::swap(child_[size_t(j)], child_[size_t(j - 1)]);
-          add(child_.data(), regionKey(from), from, index, g + 1);
+    walker_.walk(board_, boxAt_, players_[size_t(index)]);
+    moves_.clear();
+    const std::vector<Push>& corral = corrals_.pushes(boxAt_, walker_);
+    if (!corral.empty()) {
+      moves_ = corral;
+    } else {
+      for (int i = 0; i < n_; ++i) {
+        const int from = current_[size_t(i)];
+        for (int k = 0; k < 4; ++k) {
+          if (!walker_.reached(from - stepOf[size_t(k)])) continue;
+          const size_t to = size_t(from + stepOf[size_t(k)]);
+          if (board_.wall[to] || boxAt_[to] || board_.dead[to]) continue;
+          moves_.push_back({from, k});
         }
-        boxAt_[size_t(to)] = 0;
-        boxAt_[size_t(from)] = static_cast<int16_t>(i + 1);
       }
+    }
+    for (const Push& m : moves_) {
+      int from = m.cell, to = from + stepOf[size_t(m.direction)], k = m.direction;
+      const int16_t id = boxAt_[size_t(from)];
+      const int origin = from;
+      boxAt_[size_t(from)] = 0;
+      boxAt_[size_t(to)] = id;
+      int pushes = 1;
+      bool dead = lost(to);
+      if (features_ && !dead) {
+        // On through a tunnel while the You stands in it too.
+        while (!board_.goal[size_t(to)] && tunnel(to, k) && tunnel(from, k)) {
+          const int ahead = to + stepOf[size_t(k)];
+          if (board_.wall[size_t(ahead)] || boxAt_[size_t(ahead)] || board_.dead[size_t(ahead)])
+            break;
+          boxAt_[size_t(to)] = 0;
+          boxAt_[size_t(ahead)] = id;
+          from = to;
+          to = ahead;
+          ++pushes;
+          if (lost(to)) {
+            dead = true;
+            break;
+          }
+        }
+        int target = 0;
+        if (!dead && roomAt(to, target) >= 0) {
+          // Straight to the room's next destination.
+          if (routeOfBox(board_, boxAt_, from, to, target, -1, route_)) {
+            boxAt_[size_t(to)] = 0;
+            boxAt_[size_t(target)] = id;
+            pushes += int(route_.size());
+            if (!route_.empty()) {
+              from = target - stepOf[size_t(route_.back())];
+              to = target;
+            }
+          }
+        }
+      }
+      if (!dead) {
+        int m2 = 0;
+        for (int j = 0; j < n_; ++j) {
+          if (current_[size_t(j)] != origin) child_[size_t(m2++)] = current_[size_t(j)];
+        }
+        child_[size_t(m2)] = static_cast<uint16_t>(to);
+        for (int j = m2; j > 0 && child_[size_t(j)] < child_[size_t(j - 1)]; --j)
+          std::swap(child_[size_t(j)], child_[size_t(j - 1)]);
+        keyWalker_.walk(board_, boxAt_, from);
+        uint32_t weight = 0;
+        int components = 0;
+        if (features_) {
+          components = componentsOf();
+          const bool packs = board_.goal[size_t(to)] && !board_.goal[size_t(origin)];
+          weight =
+              weights_[size_t(index)] + (packs || components < components_[size_t(index)] ? 0 : 1);
+        }
+        add(child_.data(), keyWalker_.smallest(), from, index, g + pushes, weight, components);
+      }
+      boxAt_[size_t(to)] = 0;
+      boxAt_[size_t(origin)] = id;
     }
     for (int i = 0; i < n_; ++i) boxAt_[current_[size_t(i)]] = 0;
   }
@@ -687,6 +705,7 @@ class FastSearch {
     for (int i = index; i >= 0; i = parents_[size_t(i)]) chain.push_back(i);
     std::reverse(chain.begin(), chain.end());
     std::string out;
+    int you = players_[size_t(chain[0])];
     for (size_t n = 1; n < chain.size(); ++n) {
       const uint16_t* before = boxesOf(chain[n - 1]);
       const uint16_t* after = boxesOf(chain[n]);
@@ -695,66 +714,65 @@ class FastSearch {
         if (!std::binary_search(after, after + n_, before[i])) from = before[i];
         if (!std::binary_search(before, before + n_, after[i])) to = after[i];
       }
-      const int k =
-          static_cast<int>(std::find(stepOf.begin(), stepOf.end(), to - from) - stepOf.begin());
-      for (int i = 0; i < n_; ++i) boxAt_[before[i]] = 1;
-      const int target = from - stepOf[size_t(k)];
-      walk(target);  // distances to the target; step downhill from the You
-      for (int at = players_[size_t(chain[n - 1])]; at != target;) {
-        for (int d = 0; d < 4; ++d) {
-          const int next = at + stepOf[size_t(d)];
-          if (reach_[size_t(next)] == reachStamp_ &&
-              distance_[size_t(next)] == distance_[size_t(at)] - 1) {
-            out += letterOf(static_cast<shared::Direction>(d), false);
-            at = next;
-            break;
+      const int stand = players_[size_t(chain[n])];  // the You after the last push
+      int last = 0;
+      while (last < 4 && to - stepOf[size_t(last)] != stand) ++last;
+      for (int i = 0; i < n_; ++i) boxAt_[before[i]] = int16_t(i + 1);
+      routeOfBox(board_, boxAt_, you, from, to, last, route_);
+      int box = from;
+      for (int k : route_) {
+        const int target = box - stepOf[size_t(k)];
+        walker_.walk(board_, boxAt_, target);  // distances to the target; downhill from the You
+        for (int at = you; at != target;) {
+          for (int d = 0; d < 4; ++d) {
+            const int next = at + stepOf[size_t(d)];
+            if (walker_.reached(next) && walker_.distance(next) == walker_.distance(at) - 1) {
+              out += letterOf(static_cast<shared::Direction>(d), false);
+              at = next;
+              break;
+            }
           }
         }
+        out += letterOf(static_cast<shared::Direction>(k), true);
+        boxAt_[size_t(box)] = 0;
+        you = box;
+        box += stepOf[size_t(k)];
+        boxAt_[size_t(box)] = 1;
       }
+      boxAt_[size_t(box)] = 0;
       for (int i = 0; i < n_; ++i) boxAt_[before[i]] = 0;
-      out += letterOf(static_cast<shared::Direction>(k), true);
     }
     return out;
   }
 
   const Board& board_;
   SolverLimits limits_;
+  bool features_;
   int n_;
   AssignmentBound bound_;
+  PatternTable patterns_;
+  CorralFinder corrals_;
+  std::vector<GoalRoom> rooms_;
   std::chrono::steady_clock::time_point start_;
-  std::array<int16_t, boardCells> boxAt_{};
+  Occupancy boxAt_{};
   FreezeTest freeze_{board_, boxAt_};
-  std::array<uint32_t, boardCells> reach_{}, mark_{};
-  std::array<int, boardCells> distance_{};
-  uint32_t reachStamp_ = 0, markStamp_ = 0;
-  std::vector<int> queue_;
+  Walker walker_, keyWalker_;
+  std::array<uint32_t, boardCells> areaMark_{};
+  uint32_t areaStamp_ = 0;
+  std::vector<int> areaQueue_, route_;
+  std::vector<Push> moves_;
   std::vector<uint16_t> current_, child_;
   std::vector<uint64_t> slots_;
   std::vector<uint16_t> boxes_, keys_, players_, g_, h_;
   std::vector<int32_t> parents_;
-  std::vector<uint8_t> closed_;
+  std::vector<uint8_t> closed_, components_;
+  std::vector<uint32_t> weights_;
   std::vector<std::vector<int32_t>> buckets_;
   size_t lowest_ = 0;
+  std::vector<Cell> cells_;
+  std::unordered_map<uint32_t, size_t> cellOf_;
+  size_t turn_ = 0;
 };
-
-// The board of a field's grid, prepared, with its objects' cells in `boxes`.
-Board boardOfGrid(const shared::Grid& grid, std::vector<uint16_t>& boxes) {
-  Board board;
-  board.wall.fill(true);
-  for (int c = 1; c <= shared::fieldColumns; ++c) {
-    for (int r = 1; r <= shared::fieldRows; ++r) {
-      const int16_t code = grid[c][r];
-      const int i = boardIndex(c, r);
-      board.wall[i] = code == shared::wallCell;
-      board.goal[i] = code == shared::destinationCell || code == shared::placedCell;
-      if (code == shared::objectCell || code == shared::placedCell) {
-        boxes.push_back(static_cast<uint16_t>(i));
-      }
-    }
-  }
-  prepareBoard(board);
-  return board;
-}
 
 }  // namespace
 
@@ -765,16 +783,30 @@ SolverResult solveGrid(const shared::Grid& grid, int startX, int startY,
   const shared::CellPos you = shared::cellOfPosition(startX, startY);
   SolverResult result;
   const int player = boardIndex(you.column, you.row);
-  bool hopeless = boxes.empty() || you.column < 1 || you.column > shared::fieldColumns ||
-                  you.row < 1 || you.row > shared::fieldRows || board.wall[player];
+  bool hopeless = boxes.empty() || boxes.size() != board.goals.size() || you.column < 1 ||
+                  you.column > shared::fieldColumns || you.row < 1 || you.row > shared::fieldRows ||
+                  board.wall[size_t(player)];
   for (uint16_t b : boxes) hopeless = hopeless || board.dead[b];
   if (hopeless) {
     result.status = SolverStatus::unsolvable;
     return result;
   }
-  if (!limits.exact) return FastSearch(board, boxes, player, limits).run();
-  Search search(board, boxes, player, limits);
-  return search.run();
+  switch (limits.search) {
+    case SearchKind::exact:
+      result = Search(board, boxes, player, limits).run();
+      result.method = "fewest pushes, then fewest moves";
+      break;
+    case SearchKind::pushes:
+      result = PushSearch(board, boxes, player, limits, false).run();
+      result.method =
+          limits.weight > 1 ? "weighted search: perhaps not the fewest pushes" : "fewest pushes";
+      break;
+    case SearchKind::features:
+      result = PushSearch(board, boxes, player, limits, true).run();
+      result.method = "feature search: not the fewest pushes";
+      break;
+  }
+  return result;
 }
 
 int pushLowerBound(const shared::Grid& grid) {
@@ -787,32 +819,41 @@ int pushLowerBound(const shared::Grid& grid) {
 
 SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const SolverLimits& limits,
                        bool* usedExact) {
-  // Fewest moves as well while the field is small enough for that; then the merged search for
-  // the fewest pushes; then, if that runs out, a weighted one that settles for more pushes.
-  SolverLimits exact = limits;
-  exact.exact = true;
-  exact.maxNodes = std::min(limits.maxNodes, exactNodes);
-  SolverResult result = solveGrid(grid, startX, startY, exact);
-  if (usedExact) *usedExact = true;
-  result.method = "fewest pushes, then fewest moves";
-  if (result.status != SolverStatus::gaveUp) return result;
-  if (usedExact) *usedExact = false;
+  // The fewest pushes first, with a share of the time; then, for the fewest moves among them,
+  // the exact search kept to that many pushes. If the first runs out, the feature search takes
+  // the time that is left, and settles for more pushes.
+  const auto start = std::chrono::steady_clock::now();
+  auto left = [&] {
+    return limits.maxSeconds -
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  SolverLimits part = limits;
+  part.search = SearchKind::pushes;
+  part.weight = 1;
+  part.maxSeconds = limits.maxSeconds * 0.4;
+  SolverResult result = solveGrid(grid, startX, startY, part);
   long nodes = result.nodes;
-  double seconds = result.seconds;
-  for (double weight : {1.0, 3.0}) {
-    SolverLimits merged = limits;
-    merged.exact = false;
-    merged.weight = weight;
-    merged.maxSeconds = limits.maxSeconds - seconds;
-    if (merged.maxSeconds <= 0) break;
-    result = solveGrid(grid, startX, startY, merged);
-    result.method = weight > 1 ? "weighted search" : "fewest pushes";
+  if (usedExact) *usedExact = false;
+  if (result.status == SolverStatus::solved) {
+    part.search = SearchKind::exact;
+    part.maxPushes = result.pushes;
+    part.maxNodes = std::min(limits.maxNodes, exactNodes);
+    part.maxSeconds = left() * 0.5;
+    const SolverResult exact = solveGrid(grid, startX, startY, part);
+    nodes += exact.nodes;
+    if (exact.status == SolverStatus::solved && exact.pushes == result.pushes &&
+        exact.moves <= result.moves) {
+      result = exact;
+      if (usedExact) *usedExact = true;
+    }
+  } else if (result.status == SolverStatus::gaveUp && left() > 0) {
+    part.search = SearchKind::features;
+    part.maxSeconds = left();
+    result = solveGrid(grid, startX, startY, part);
     nodes += result.nodes;
-    seconds += result.seconds;
-    if (result.status != SolverStatus::gaveUp) break;
   }
   result.nodes = nodes;
-  result.seconds = seconds;
+  result.seconds = limits.maxSeconds - left();
   return result;
 }
 

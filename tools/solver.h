@@ -1,27 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Sokoban solver over the field grid: A* over pushes with fewest pushes first and fewest moves
-// second, dead-square and freeze deadlock pruning, and node and time limits.
+// second, A* over pushes alone, and a search by features of the position for large rooms; dead
+// cells, frozen objects, lost small patterns and PI-corrals cut the search; node, time and memory
+// limits.
 #include <string>
 
 #include "shared/move_rules.h"
 
 namespace tools {
 
+enum class SearchKind { exact, pushes, features };
+
 struct SolverLimits {
   long maxNodes = 4'000'000;  // states expanded
   double maxSeconds = 60.0;
-  // Exact: the player's cell is part of a state, so the solution has the fewest pushes and, among
-  // those, the fewest moves. Otherwise states that differ only in where the player stands within
-  // one region are merged: still the fewest pushes, but the moves are only those of the first
-  // push sequence found. Much smaller search.
-  bool exact = true;
-  // The merged search orders states by pushes + weight * (lower bound on the pushes left): 1
+  // exact: the You's cell is part of a state, so the solution has the fewest pushes and, among
+  // those, the fewest moves. pushes: states that differ only in where the You stands within one
+  // region are merged: still the fewest pushes, but the moves are only those of the first push
+  // sequence found; a much smaller search. features: a search by features of the position with
+  // tunnel and goal-room macros, for rooms too large for the others; any number of pushes.
+  SearchKind search = SearchKind::exact;
+  // The pushes search orders states by pushes + weight * (lower bound on the pushes left): 1
   // finds the fewest pushes; more finds a solution sooner, with perhaps more pushes.
   double weight = 1.0;
   // The transposition table holds at most as many states as fit in this many megabytes; a search
   // that fills it gives up with "memory limit".
   int maxMegabytes = 1024;
+  // The exact search leaves out states that need more pushes than this (0: no limit).
+  int maxPushes = 0;
   // A progress line on standard error, once a second, for searches that run longer than that.
   bool progress = false;
 };
@@ -48,9 +55,10 @@ SolverResult solveGrid(const shared::Grid& grid, int startX, int startY,
 // alone: a lower bound on the pushes of any solution (a very large number when there is none).
 int pushLowerBound(const shared::Grid& grid);
 
-// Exact search first, up to exactNodes states; when that runs out, the merged search for the
-// fewest pushes and, when that runs out too, the merged search with weight 3, all within the
-// time limit together. The result's weight says which one found the solution.
+// The pushes search for the fewest pushes with 40 % of the time; when it finds them, the exact
+// search kept to that many pushes, up to exactNodes states, for the fewest moves among them;
+// when it runs out, the feature search with the time left. The result's method says which one
+// found the solution.
 constexpr long exactNodes = 300'000;
 SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const SolverLimits& limits,
                        bool* usedExact = nullptr);

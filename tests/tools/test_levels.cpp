@@ -211,7 +211,7 @@ TEST(Solver, FindsFewestPushesThenFewestMoves) {
     }
     // The merged search finds as few pushes.
     tools::SolverLimits merged;
-    merged.exact = false;
+    merged.search = tools::SearchKind::pushes;
     const tools::SolverResult m = tools::solveGrid(field.grid, field.startX, field.startY, merged);
     ASSERT_EQ(m.status, tools::SolverStatus::solved);
     EXPECT_EQ(m.pushes, r.pushes);

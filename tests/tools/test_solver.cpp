@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The solver's techniques, each on a small room where it decides: PI-corrals, the pattern table,
+// goal rooms and their packing order, and the searches that use them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "deadlock.h"
+#include "levels.h"
+#include "packing.h"
+#include "solver.h"
+
+namespace {
+
+tools::LoadedField fieldOf(const std::string& text) {
+  const std::vector<tools::Level> levels = tools::parseLevels(text);
+  EXPECT_EQ(levels.size(), 1u);
+  std::string reason;
+  const tools::Record record = tools::recordOfLevel(levels.at(0), reason);
+  EXPECT_EQ(reason, "");
+  return tools::loadRecord(record);
+}
+
+// A field's board with its objects placed and the You's walk done.
+struct Position {
+  explicit Position(const std::string& text) : field(fieldOf(text)) {
+    board = tools::boardOfGrid(field.grid, boxes);
+    for (size_t i = 0; i < boxes.size(); ++i) boxAt[boxes[i]] = int16_t(i + 1);
+    const shared::CellPos you = shared::cellOfPosition(field.startX, field.startY);
+    player = tools::boardIndex(you.column, you.row);
+    walker.walk(board, boxAt, player);
+  }
+  tools::LoadedField field;
+  tools::Board board;
+  std::vector<uint16_t> boxes;
+  tools::Occupancy boxAt{};
+  tools::Walker walker;
+  int player = 0;
+};
+
+int rowOf(int cell) {
+  return cell / tools::boardWidth;
+}
+
+TEST(Corral, OnlyThePushesIntoAPiCorralAreTried) {
+  // The row of objects closes off the destinations below it: every rim object can only go down,
+  // and the You reaches each of those pushes, so the loose object above can wait.
+  const Position p(
+      "#########\n"
+      "#@   $ .#\n"
+      "#       #\n"
+      "#$$$$$$$#\n"
+      "#.......#\n"
+      "#########\n");
+  tools::CorralFinder corrals(p.board);
+  const std::vector<tools::Push>& pushes = corrals.pushes(p.boxAt, p.walker);
+  ASSERT_EQ(pushes.size(), 7u);
+  for (const tools::Push& push : pushes) {
+    EXPECT_EQ(push.direction, int(shared::Direction::down));
+    EXPECT_EQ(rowOf(push.cell), rowOf(p.boxes.back()));
+  }
+  // An object of the rim that can be pushed out sideways spoils the corral; so does a corral
+  // whose rim stands on destinations with none inside.
+  for (const char* map : {"#######\n#@   .#\n# $$  #\n##.####\n#######\n",
+                          "#######\n#@    #\n# $  .#\n##***##\n##   ##\n#######\n"}) {
+    SCOPED_TRACE(map);
+    const std::vector<tools::Level> levels = tools::parseLevels(map);
+    // The second map stores objects on destinations, which a field cannot: build it by hand.
+    if (std::string(map).find('*') != std::string::npos) {
+      shared::Grid grid{};
+      for (auto& column : grid) column.fill(shared::wallCell);
+      const std::vector<std::string>& rows = levels.at(0).rows;
+      int x = 0, y = 0;
+      for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+          const char ch = rows[r][c];
+          grid[c + 1][r + 1] = ch == '#'   ? shared::wallCell
+                               : ch == '$' ? shared::objectCell
+                               : ch == '*' ? shared::placedCell
+                               : ch == '.' ? shared::destinationCell
+                                           : shared::floorCell;
+          if (ch == '@') x = int(c) + 1, y = int(r) + 1;
+        }
+      }
+      std::vector<uint16_t> boxes;
+      const tools::Board board = tools::boardOfGrid(grid, boxes);
+      tools::Occupancy boxAt{};
+      for (uint16_t b : boxes) boxAt[b] = 1;
+      tools::Walker walker;
+      walker.walk(board, boxAt, tools::boardIndex(x, y));
+      tools::CorralFinder corrals(board);
+      EXPECT_TRUE(corrals.pushes(boxAt, walker).empty());
+    } else {
+      const Position q(map);
+      tools::CorralFinder corrals(q.board);
+      EXPECT_TRUE(corrals.pushes(q.boxAt, q.walker).empty());
+    }
+  }
+}
+
+TEST(PatternTable, JudgesSmallPatternsOnce) {
+  const struct {
+    const char* map;
+    bool lost;
+  } cases[] = {
+      // Two objects side by side against a wall, off their destinations: neither moves again.
+      {"########\n#  $$  #\n#   @  #\n#  ..  #\n########\n", true},
+      // With a gap between them each can still be pushed along the wall.
+      {"########\n# $  $ #\n#   @  #\n#  ..  #\n########\n", false},
+      // A pair in the open is no loss either.
+      {"#########\n#  ..   #\n#  $$ @ #\n#       #\n#########\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map);
+    const Position p(c.map);
+    tools::PatternTable table(p.board);
+    EXPECT_EQ(table.deadlocked(p.boxAt, p.boxes.front()), c.lost);
+    const size_t judged = table.size();
+    table.deadlocked(p.boxAt, p.boxes.front());
+    EXPECT_EQ(table.size(), judged);  // remembered, not judged again
+  }
+}
+
+TEST(GoalRoom, FillsTheDeepestDestinationFirst) {
+  const Position p(
+      "#########\n"
+      "#@      #\n"
+      "#  $ $  #\n"
+      "#   $   #\n"
+      "#### ####\n"
+      "   #.#\n"
+      "   #.#\n"
+      "   #.#\n"
+      "   ###\n");
+  const std::vector<tools::GoalRoom> rooms = tools::goalRooms(p.board, p.boxes, p.player);
+  ASSERT_EQ(rooms.size(), 1u);
+  const tools::GoalRoom& room = rooms[0];
+  ASSERT_EQ(room.order.size(), 3u);
+  EXPECT_GT(rowOf(room.order[0]), rowOf(room.order[1]));
+  EXPECT_GT(rowOf(room.order[1]), rowOf(room.order[2]));
+  EXPECT_LT(rowOf(room.entrance), rowOf(room.order[2]));
+  // A room with an object inside is no goal room: it cannot be filled in an order of its own.
+  const Position q("#########\n#@      #\n#  $    #\n#### ####\n   #.#\n   #$#\n   #.#\n   ###\n");
+  EXPECT_TRUE(tools::goalRooms(q.board, q.boxes, q.player).empty());
+}
+
+TEST(Solver, EverySearchSolvesWithAReplayableSolution) {
+  // A tunnel, a goal room behind it and a corral: each search finds a solution that the move
+  // rules accept; only the exact one promises the fewest moves.
+  const char* maps[] = {
+      "#########\n#@      #\n#  $ $  #\n#   $   #\n#### ####\n   #.#\n   #.#\n   #.#\n   ###\n",
+      "#####\n#@  ######\n# $      .#\n#  ########\n####\n",
+      "#########\n#@   $ .#\n#       #\n#$$$$$$$#\n#.......#\n#########\n",
+  };
+  for (const char* map : maps) {
+    SCOPED_TRACE(map);
+    const tools::LoadedField field = fieldOf(map);
+    int pushes = -1;
+    for (tools::SearchKind kind :
+         {tools::SearchKind::exact, tools::SearchKind::pushes, tools::SearchKind::features}) {
+      tools::SolverLimits limits;
+      limits.search = kind;
+      const tools::SolverResult r =
+          tools::solveGrid(field.grid, field.startX, field.startY, limits);
+      ASSERT_EQ(r.status, tools::SolverStatus::solved) << r.method;
+      EXPECT_EQ(tools::replaySolution(field, r.solution), "") << r.method;
+      EXPECT_EQ(r.moves, int(r.solution.size()));
+      if (pushes < 0) pushes = r.pushes;
+      if (kind != tools::SearchKind::features) {
+        EXPECT_EQ(r.pushes, pushes) << r.method;
+      }
+      EXPECT_GE(r.pushes, pushes) << r.method;
+    }
+  }
+}
+
+TEST(Solver, SolveBestSaysWhichSearchFoundIt) {
+  const tools::LoadedField field = fieldOf("#######\n#@ $ .#\n#######\n");
+  const tools::SolverResult r =
+      tools::solveBest(field.grid, field.startX, field.startY, tools::SolverLimits{});
+  ASSERT_EQ(r.status, tools::SolverStatus::solved);
+  EXPECT_EQ(r.method, "fewest pushes, then fewest moves");
+}
+
+}  // namespace

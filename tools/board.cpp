@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The padded board of a field: walls, destinations, dead cells and pull distances.
+#include "board.h"
+
+#include <algorithm>
+#include <random>
+
+namespace tools {
+
+std::array<int16_t, boardCells> pullDistances(const Board& board, int target) {
+  // Pull the object backwards: an object at y reaches y + d when y - d and y + d are open.
+  std::array<int16_t, boardCells> distance;
+  distance.fill(int16_t(unreachable));
+  distance[size_t(target)] = 0;
+  std::vector<int> queue{target};
+  for (size_t at = 0; at < queue.size(); ++at) {
+    const int to = queue[at];
+    for (int d : stepOf) {
+      const int from = to - d, player = from - d;
+      if (player < 0 || player >= boardCells) continue;
+      if (board.wall[size_t(from)] || board.wall[size_t(player)] ||
+          distance[size_t(from)] != unreachable)
+        continue;
+      distance[size_t(from)] = int16_t(distance[size_t(to)] + 1);
+      queue.push_back(from);
+    }
+  }
+  return distance;
+}
+
+Board boardOfGrid(const shared::Grid& grid, std::vector<uint16_t>& boxes) {
+  Board board;
+  board.wall.fill(true);
+  for (int r = 1; r <= shared::fieldRows; ++r) {
+    for (int c = 1; c <= shared::fieldColumns; ++c) {
+      const int16_t code = grid[size_t(c)][size_t(r)];
+      const size_t i = size_t(boardIndex(c, r));
+      board.wall[i] = code == shared::wallCell;
+      board.goal[i] = code == shared::destinationCell || code == shared::placedCell;
+      if (board.goal[i]) board.goals.push_back(int(i));
+      if (code == shared::objectCell || code == shared::placedCell) boxes.push_back(uint16_t(i));
+    }
+  }
+  board.goalDistance.fill(unreachable);
+  for (int g : board.goals) {
+    board.pushesToGoal.push_back(pullDistances(board, g));
+    const auto& toGoal = board.pushesToGoal.back();
+    for (size_t i = 0; i < size_t(boardCells); ++i) {
+      board.goalDistance[i] = std::min(board.goalDistance[i], int(toGoal[i]));
+    }
+  }
+  for (size_t i = 0; i < size_t(boardCells); ++i) {
+    board.dead[i] = !board.wall[i] && board.goalDistance[i] == unreachable;
+  }
+  std::mt19937_64 random(20240611);
+  for (size_t i = 0; i < size_t(boardCells); ++i) {
+    board.boxKey[i] = random();
+    board.playerKey[i] = random();
+  }
+  return board;
+}
+
+void Walker::walk(const Board& board, const Occupancy& boxAt, int from) {
+  ++stamp_;
+  queue_.assign(1, from);
+  seen_[size_t(from)] = stamp_;
+  distance_[size_t(from)] = 0;
+  smallest_ = from;
+  for (size_t at = 0; at < queue_.size(); ++at) {
+    const int cell = queue_[at];
+    for (int d : stepOf) {
+      const int next = cell + d;
+      if (board.wall[size_t(next)] || boxAt[size_t(next)] || seen_[size_t(next)] == stamp_)
+        continue;
+      seen_[size_t(next)] = stamp_;
+      distance_[size_t(next)] = distance_[size_t(cell)] + 1;
+      smallest_ = std::min(smallest_, next);
+      queue_.push_back(next);
+    }
+  }
+}
+
+}  // namespace tools

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A field's grid as the solver and the level tools see it: the 21 x 23 area with a ring of walls
+// around it, cells numbered row by row, with flood fill, walking distances and the pushes a lone
+// object needs from each cell to each destination.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "shared/move_rules.h"
+
+namespace tools {
+
+// Columns 0..22, rows 0..24: the field and its ring.
+constexpr int boardWidth = shared::fieldColumns + 2;
+constexpr int boardHeight = shared::fieldRows + 2;
+constexpr int boardCells = boardWidth * boardHeight;
+constexpr int unreachable = 0x7fff;
+// Offsets of the directions in the order of shared::Direction: up, down, left, right.
+constexpr std::array<int, 4> stepOf{-boardWidth, boardWidth, -1, 1};
+
+constexpr int boardIndex(int column, int row) {
+  return row * boardWidth + column;
+}
+
+// Per cell: 0 free, else the number of the object on it (from 1).
+using Occupancy = std::array<int16_t, boardCells>;
+
+struct Board {
+  std::array<bool, boardCells> wall{};
+  std::array<bool, boardCells> goal{};
+  // An object here can never reach any destination.
+  std::array<bool, boardCells> dead{};
+  std::vector<int> goals;
+  std::array<int, boardCells> goalDistance{};  // fewest pushes to the nearest goal, alone
+  // Fewest pushes of an object alone from each cell to goal k (unreachable when it cannot).
+  std::vector<std::array<int16_t, boardCells>> pushesToGoal;
+  std::array<uint64_t, boardCells> boxKey{}, playerKey{};
+};
+
+// The board of a grid (codes as loaded; 5 counts as an object on a destination), prepared, with
+// the cells of its objects in `boxes`.
+Board boardOfGrid(const shared::Grid& grid, std::vector<uint16_t>& boxes);
+
+// Fewest pushes of a lone object from each cell to `target` (unreachable where it cannot).
+std::array<int16_t, boardCells> pullDistances(const Board& board, int target);
+
+// Breadth-first walks of the You over cells free of walls and objects. Marks are stamps, so a new
+// walk costs nothing to clear.
+class Walker {
+ public:
+  // Walks from `from`; afterwards reached() and distance() answer for this walk.
+  void walk(const Board& board, const Occupancy& boxAt, int from);
+  bool reached(int cell) const { return seen_[size_t(cell)] == stamp_; }
+  int distance(int cell) const { return distance_[size_t(cell)]; }
+  // The smallest cell reached: the name of the You's region.
+  int smallest() const { return smallest_; }
+  const std::vector<int>& cells() const { return queue_; }
+
+ private:
+  std::array<uint32_t, boardCells> seen_{};
+  std::array<int, boardCells> distance_{};
+  uint32_t stamp_ = 0;
+  int smallest_ = 0;
+  std::vector<int> queue_;
+};
+
+}  // namespace tools
