@@ -47,7 +47,7 @@ int solve(const Args& args) {
   SolverLimits limits;
   limits.progress = true;
   int from = 1, to = 1 << 30;
-  bool update = false, print = false;
+  bool update = false, print = false, optimise = false;
   std::string only;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -58,14 +58,18 @@ int solve(const Args& args) {
     if (a == "--help" || a == "-h") {
       std::printf(
           "Usage: kretdata solve SOURCE.txt|FIELDS.fld [options]\n\n"
-          "Solves fields: fewest pushes first and, among those, fewest moves (A* over pushes\n"
-          "with the cheapest assignment of boxes to goals as its bound, dead squares and\n"
-          "freeze deadlocks cut off), as long as that search stays within 300000 states. Then\n"
-          "a smaller one follows that merges the You's cells of one region: still the fewest\n"
-          "pushes, but the moves of the first such push sequence; if that runs out too, the\n"
-          "same search with the bound counted three times, which settles for more pushes.\n"
-          "Reports moves, pushes, states searched and time, and says so when it gives up or\n"
-          "finds that no solution exists. The limits hold for all searches together.\n\n"
+          "Solves fields. First the fewest pushes: A* over pushes with the cheapest\n"
+          "assignment of boxes to goals as its bound, states that differ only in where the\n"
+          "You stands within one region merged; dead squares, frozen boxes and small lost\n"
+          "patterns cut off, and only the pushes into a PI-corral tried where there is one.\n"
+          "It has 40 %% of the time; when it finds a solution, the exact search (the You's\n"
+          "cell part of a state) kept to that many pushes looks for the fewest moves among\n"
+          "them. When it runs out, a search by features (boxes on goals, areas of floor) with\n"
+          "tunnel and goal-room macros takes the rest of the time; it settles for more\n"
+          "pushes. A solution not known to have the fewest moves is then shortened a few\n"
+          "pushes at a time. Reports moves, pushes, states searched, time and which search\n"
+          "found it, and says so when it gives up or finds that no solution exists. The\n"
+          "limits hold for all searches together; a progress line goes to standard error.\n\n"
           "  --field N       only field N (1-based)\n"
           "  --from N --to M only fields N to M\n"
           "  --nodes N       give up after N states per search (default %ld)\n"
@@ -75,6 +79,9 @@ int solve(const Args& args) {
           "  --search KIND   only one search: exact, pushes, weighted (the pushes search\n"
           "                  with the bound counted three times) or features\n"
           "  --merged        the same as --search pushes\n"
+          "  --optimise      no search: the stored solution of each field with fewer moves\n"
+          "                  and no more pushes, where a search a few pushes at a time finds\n"
+          "                  one (with --update, stored in its place)\n"
           "  --print         print each solution\n"
           "  --update        store found solutions in SOURCE.txt (a stored one is kept when\n"
           "                  it has fewer pushes, or as many pushes and no more moves)\n"
@@ -95,6 +102,8 @@ int solve(const Args& args) {
       limits.maxMegabytes = std::stoi(value());
     } else if (a == "--quiet") {
       limits.progress = false;
+    } else if (a == "--optimise") {
+      optimise = true;
     } else if (a == "--merged") {
       only = "pushes";
     } else if (a == "--search") {
@@ -116,7 +125,9 @@ int solve(const Args& args) {
   }
   const std::string& path = files[0];
   const bool fieldFile = endsWith(path, ".fld");
-  if (update && fieldFile) throw std::runtime_error("--update needs a level source");
+  if ((update || optimise) && fieldFile) {
+    throw std::runtime_error("--update and --optimise need a level source");
+  }
   std::vector<Level> levels;
   std::vector<Record> records;
   if (fieldFile) {
@@ -143,6 +154,25 @@ int solve(const Args& args) {
       continue;
     }
     const LoadedField field = loadRecord(records[i]);
+    const std::string name = "field " + std::to_string(number) +
+                             (levels[i].title.empty() ? "" : " \"" + levels[i].title + "\"");
+    if (optimise) {
+      const std::string& stored = levels[i].solution;
+      if (stored.empty() || !replaySolution(field, stored).empty()) {
+        std::printf("%s: no stored solution that solves it\n", name.c_str());
+        ++failures;
+        continue;
+      }
+      const std::string shorter =
+          optimiseMoves(field.grid, field.startX, field.startY, stored, limits.maxSeconds);
+      std::printf("%s: stored %zu moves, %d pushes; optimised %zu moves, %d pushes\n",
+                  name.c_str(), stored.size(), pushesOf(stored), shorter.size(),
+                  pushesOf(shorter));
+      if (print) std::printf("Solution: %s\n", shorter.c_str());
+      if (shorter.size() < stored.size()) found[i] = shorter;
+      std::fflush(stdout);
+      continue;
+    }
     SolverResult r;
     if (!only.empty()) {
       SolverLimits one = limits;
@@ -154,8 +184,6 @@ int solve(const Args& args) {
     } else {
       r = solveBest(field.grid, field.startX, field.startY, limits);
     }
-    const std::string name = "field " + std::to_string(number) +
-                             (levels[i].title.empty() ? "" : " \"" + levels[i].title + "\"");
     switch (r.status) {
       case SolverStatus::solved:
         std::printf("%s: solved, %d moves, %d pushes, %ld nodes, %.2f s (%s)\n", name.c_str(),

@@ -852,6 +852,18 @@ SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const S
     result = solveGrid(grid, startX, startY, part);
     nodes += result.nodes;
   }
+  if (result.status == SolverStatus::solved &&
+      result.method.find("fewest moves") == std::string::npos && left() > 0) {
+    const std::string shorter = optimiseMoves(grid, startX, startY, result.solution,
+                                              std::min(left(), limits.maxSeconds * 0.2));
+    if (shorter.size() < result.solution.size()) {
+      result.solution = shorter;
+      result.moves = int(shorter.size());
+      result.pushes = 0;
+      for (char ch : shorter) result.pushes += ch >= 'A' && ch <= 'Z';
+      result.method += ", moves optimised";
+    }
+  }
   result.nodes = nodes;
   result.seconds = limits.maxSeconds - left();
   return result;

@@ -63,4 +63,11 @@ constexpr long exactNodes = 300'000;
 SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const SolverLimits& limits,
                        bool* usedExact = nullptr);
 
+// A solution with as many pushes or fewer and as few moves as a search of a few pushes at a time
+// finds within `seconds`: each stretch of the solution between two of its positions is replaced
+// by the fewest moves that lead from the first to the second. Returns the solution itself when
+// nothing shorter is found.
+std::string optimiseMoves(const shared::Grid& grid, int startX, int startY,
+                          const std::string& solution, double seconds);
+
 }  // namespace tools

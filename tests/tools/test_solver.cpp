@@ -184,4 +184,26 @@ TEST(Solver, SolveBestSaysWhichSearchFoundIt) {
   EXPECT_EQ(r.method, "fewest pushes, then fewest moves");
 }
 
+TEST(OptimiseMoves, DetoursAreCutAndPushesKept) {
+  const struct {
+    const char* map;
+    const char* solution;
+    size_t moves;
+  } cases[] = {
+      {"#######\n#@ $ .#\n#######\n", "rRlrR", 3},
+      {"#########\n#.$ @ $.#\n#########\n", "rllLrrrR", 6},
+      // Already the fewest: kept as it is.
+      {"#######\n#@ $ .#\n#######\n", "rRR", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map);
+    const tools::LoadedField field = fieldOf(c.map);
+    ASSERT_EQ(tools::replaySolution(field, c.solution), "");
+    const std::string shorter =
+        tools::optimiseMoves(field.grid, field.startX, field.startY, c.solution, 5);
+    EXPECT_EQ(tools::replaySolution(field, shorter), "");
+    EXPECT_EQ(shorter.size(), c.moves) << shorter;
+  }
+}
+
 }  // namespace
