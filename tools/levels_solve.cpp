@@ -165,9 +165,8 @@ int solve(const Args& args) {
       }
       const std::string shorter =
           optimiseMoves(field.grid, field.startX, field.startY, stored, limits.maxSeconds);
-      std::printf("%s: stored %zu moves, %d pushes; optimised %zu moves, %d pushes\n",
-                  name.c_str(), stored.size(), pushesOf(stored), shorter.size(),
-                  pushesOf(shorter));
+      std::printf("%s: stored %zu moves, %d pushes; optimised %zu moves, %d pushes\n", name.c_str(),
+                  stored.size(), pushesOf(stored), shorter.size(), pushesOf(shorter));
       if (print) std::printf("Solution: %s\n", shorter.c_str());
       if (shorter.size() < stored.size()) found[i] = shorter;
       std::fflush(stdout);
