@@ -3,11 +3,18 @@
 # makes kret_VERSION_ARCH.deb from what "cmake --install" installs, under /usr. Its
 # dependencies are those dpkg-shlibdeps finds for the programs and the window module (the C++
 # runtime, libpng, zlib, SDL2).
+set(KRET_PACKAGE_CONTACT_PLACEHOLDER "Kret developers <packages@kret.invalid>")
+set(KRET_PACKAGE_CONTACT "${KRET_PACKAGE_CONTACT_PLACEHOLDER}" CACHE STRING
+    "maintainer of the Debian package, as \"Name <address>\"")
+if(KRET_PACKAGE_CONTACT STREQUAL KRET_PACKAGE_CONTACT_PLACEHOLDER)
+  message(STATUS "The Debian package names no real maintainer (${KRET_PACKAGE_CONTACT}): "
+                 "give one with -DKRET_PACKAGE_CONTACT=\"Name <address>\" before handing it out")
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kret)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_CONTACT "Kret developers <kret@localhost>")
+set(CPACK_PACKAGE_CONTACT "${KRET_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "box-pushing puzzle game in the style of the early 1990s")
 set(CPACK_PACKAGE_DESCRIPTION
     "A mole, the You, pushes objects onto their destinations in fields of

@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, playing and testing need (as root, or with sudo).
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev)
+# file and dpkg-dev (with build-essential) are what "cpack -G DEB" needs to make the package.
+packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev file dpkg-dev)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb libxtst-dev libxfixes-dev clang-format git dpkg-dev file
-    clang libclang-rt-14-dev)
+  # lintian checks the package, appstream the metainfo, desktop-file-utils the menu entries.
+  packages+=(libgtest-dev libbenchmark-dev xvfb libxtst-dev libxfixes-dev clang-format git
+    clang libclang-rt-14-dev lintian appstream desktop-file-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do

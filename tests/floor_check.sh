@@ -7,14 +7,15 @@
 # tests) include SDL. An include that leaves its folder with "../" is refused everywhere, since
 # it would get round these rules. A bare include ("name.h") is found as the compiler finds it:
 # beside the file, else in a folder that a floor puts on the include path (src/editor, src/game,
-# tools; tests/support for the tests), and that folder's floor must be one the file may use.
+# tools; tests/support for the tests; dist/icon, the programs' icons, for their main.cpp), and
+# that folder's floor must be one the file may use.
 # Usage: floor_check.sh SOURCE_DIR
 set -u
 top=$1
 bad=0
 game_dirs="game|flow|play|scores|presentation"
 # Folders whose headers a bare include can reach, with the floor each belongs to.
-bare_roots="src/editor:editor src/game:game tools:tools tests/support:support"
+bare_roots="src/editor:editor src/game:game tools:tools tests/support:support dist/icon:dist"
 # FOLDER FORBIDDEN-FIRST-COMPONENTS [FORBIDDEN-PREFIXES [FILES-EXEMPT-FROM-THE-PREFIXES]]
 # (extended regular expressions, or ""): the first component of an include path, a prefix of
 # it ("platform/host"), and the files (relative to the top) the prefixes do not apply to.
@@ -64,9 +65,9 @@ check() {
   )
 }
 host=platform/host
-check src/platform/pc "shared|editor|tools|support|$game_dirs" "$host"
-check src/platform/host "shared|editor|tools|support|$game_dirs"
-check src/shared "editor|tools|support|$game_dirs" "$host"
+check src/platform/pc "shared|editor|tools|support|dist|$game_dirs" "$host"
+check src/platform/host "shared|editor|tools|support|dist|$game_dirs"
+check src/shared "editor|tools|support|dist|$game_dirs" "$host"
 check src/game "editor|tools|support" "$host" "src/game/main.cpp"
 check src/editor "tools|support|$game_dirs" "$host" "src/editor/main.cpp"
 check tools "editor|support|$game_dirs" "$host"

@@ -178,13 +178,19 @@ SCRIPT
     # The FM card is fitted where an audio device opens, and only there.
     grep -qx "Adlib compatible sound card detected." real/out.txt ||
       fail "no FM card with an audio device: $(cat real/out.txt)"
+    # Without a sound device (ALSA with no device configured at all), one line says so and the
+    # sound library says nothing.
     printf 'until 30 10 Kretmar ! V1.02 Beta\nclose\n' > close.txt
-    (cd real && SDL_AUDIODRIVER=none-such ASAN_OPTIONS=$windowed_asan exec "$program" --path .. \
-      --script ../close.txt > silent.txt 2>&1) &
+    : > no-devices.conf
+    (cd real && SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=../no-devices.conf \
+      ASAN_OPTIONS=$windowed_asan exec "$program" --path .. --script ../close.txt \
+      > silent.txt 2> silent-errors.txt) &
     app=$!
     wait_app
     grep -qx "No Adlib compatible sound card found." real/silent.txt ||
       fail "an FM card without an audio device: $(cat real/silent.txt)"
+    [ "$(cat real/silent-errors.txt)" = "kret: no audio device; playing without sound" ] ||
+      fail "without a sound device the program said: $(cat real/silent-errors.txt)"
     ;;
   controller)
     [ -f "$stand_in" ] || fail "no controller stand-in $stand_in"

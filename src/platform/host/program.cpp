@@ -24,21 +24,26 @@ double localTimeOfDay() {
 
 void printUsage(const ProgramInfo& info) {
   std::printf(
-      "Usage: %s [PLATFORM OPTIONS] [PROGRAM OPTIONS]\n%s\n\n"
+      "Usage: %s [OPTIONS]\n%s\n\n"
       "Platform options:\n"
-      "  --headless        run without a window, on a virtual clock\n"
+      "  --headless        run without a window, on a virtual clock (needs --script)\n"
       "  --script FILE     run a scripted session (keys, waits, screenshots, checks)\n"
-      "  --clock SECONDS   time of day at start for --headless (seconds since midnight)\n"
-      "  --no-fm           no FM sound card: sound effects come from the speaker\n"
-      "  --help            show this help and exit\n"
-      "  --version         show the version and exit\n",
+      "  --clock SECONDS   time of day at start for --headless (seconds since midnight)\n",
       info.name.c_str(), info.summary.c_str());
-  if (info.options.empty()) return;
-  std::printf("\nProgram options:\n");
-  for (const ProgramInfo::Option& o : info.options) {
-    std::string head = o.name + " " + o.value;
-    std::printf("  %-17s %s\n", head.c_str(), o.help.c_str());
+  if (info.fmCard) {
+    std::printf("  --no-fm           no FM sound card: sound effects come from the speaker\n");
   }
+  std::printf(
+      "  --help            show this help and exit\n"
+      "  --version         show the version and exit\n");
+  if (!info.options.empty()) {
+    std::printf("\nProgram options:\n");
+    for (const ProgramInfo::Option& o : info.options) {
+      std::string head = o.name + " " + o.value;
+      std::printf("  %-17s %s\n", head.c_str(), o.help.c_str());
+    }
+  }
+  if (!info.details.empty()) std::printf("\n%s", info.details.c_str());
 }
 
 }  // namespace
@@ -74,7 +79,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
         return 0;
       } else if (arg == "--headless") {
         headless = true;
-      } else if (arg == "--no-fm") {
+      } else if (arg == "--no-fm" && info.fmCard) {
         fmCard = false;
       } else if (arg == "--script") {
         scriptPath = value("--script");
@@ -112,6 +117,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
   int status = 0;
   try {
     std::unique_ptr<Backend> backend = headless ? makeHeadlessBackend() : windowBackend(info.title);
+    if (!info.icon.pixels.empty()) backend->setIcon(info.icon);
     if (startOfDay < 0) startOfDay = headless ? 36000.0 : localTimeOfDay();
     Machine machine(std::move(backend), startOfDay);
     if (script) machine.setScript(std::move(script));
@@ -139,6 +145,9 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
       writeWav(machine.audioCapturePath, machine.mixer.captured());
     }
   } catch (const ServiceError& e) {
+    std::fprintf(stderr, "%s: %s\n", info.name.c_str(), e.what());
+    return 1;
+  } catch (const CannotRun& e) {
     std::fprintf(stderr, "%s: %s\n", info.name.c_str(), e.what());
     return 1;
   } catch (const ProgramExit& e) {

@@ -18,6 +18,11 @@ struct ProgramInfo {
   std::string title;    // window title
   std::string summary;  // one line for --help
   std::string version;
+  // Extra lines of --help: the program's own command line and keys.
+  std::string details = {};
+  WindowIcon icon = {};
+  // The machine can have an FM sound card (--no-fm takes it out).
+  bool fmCard = false;
   // The program's own "--NAME VALUE" options: taken out with the platform's and handed to the
   // program in Machine::programOptions instead of its command line.
   struct Option {

@@ -31,6 +31,12 @@ Factory loadFactory() {
   if (factory) return factory;
   const std::string path = modulePath();
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+#if !KRET_WINDOW_MODULE_BUILT
+  if (!module && !std::getenv("KRET_WINDOW_MODULE")) {
+    throw CannotRun(
+        "this build has no window (it was made without SDL); --headless runs without one");
+  }
+#endif
   if (!module) throw ServiceError("screen", std::string("no window backend: ") + dlerror());
   factory = reinterpret_cast<Factory>(dlsym(module, "kretCreateWindowBackend"));
   if (!factory) throw ServiceError("screen", "no window backend in " + path);

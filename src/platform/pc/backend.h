@@ -2,10 +2,19 @@
 #pragma once
 // What a backend gives the machine: time, events, frames and the audio device.
 #include <string>
+#include <vector>
+
+#include "display.h"
 
 namespace plat {
 
 class Machine;
+
+// A picture for the program's window: the window manager shows it in title bars and task lists.
+struct WindowIcon {
+  int width = 0, height = 0;
+  std::vector<Rgb> pixels;  // row by row
+};
 
 class Backend {
  public:
@@ -29,6 +38,8 @@ class Backend {
   }
   // Shows the current screen now, if there is a window.
   virtual void present() {}
+  // The picture for the window, given before it opens.
+  virtual void setIcon(const WindowIcon& icon) { (void)icon; }
   virtual bool realTime() const = 0;
   // Opens the audio device if it is not open yet; false when there is none (the program is then
   // silent, and no FM card is fitted).

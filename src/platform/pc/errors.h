@@ -21,6 +21,13 @@ class ServiceError : public std::runtime_error {
   std::string reason_;
 };
 
+// The program cannot run where it was started (no display for its window): it ends with this
+// message and status 1 at once, since no screen can show an error.
+class CannotRun : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Ends the program with an exit status: thrown by "end program", by closing the window and by
 // the script runner. Caught at the top of main; destructors close the files on the way out.
 struct ProgramExit {

@@ -361,15 +361,11 @@ TEST_F(SdlBackendTest, NoSoundDeviceMeansSilence) {
   machine.mixer.removeSource(&source);
 }
 
-TEST_F(SdlBackendTest, NoScreenIsAScreenFailure) {
+// Without a window nothing can be shown, not even an error screen: the program cannot run.
+TEST_F(SdlBackendTest, NoScreenMeansTheProgramCannotRun) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   Machine machine(makeSdlBackend("test"));
-  try {
-    machine.activate();
-    FAIL() << "no failure";
-  } catch (const ServiceError& e) {
-    EXPECT_EQ(e.service(), "screen");
-  }
+  EXPECT_THROW(machine.activate(), CannotRun);
 }
 
 // A controller plugged in while the window is open gives keys with its buttons and stick, and

@@ -4,12 +4,15 @@
 #include "platform/host/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -66,6 +69,41 @@ bool useGraphicsCard() {
     if (access(path.c_str(), R_OK | W_OK) == 0) return true;
   }
   return false;
+}
+
+bool isSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// SDL's video drivers to try. SDL_VIDEODRIVER chooses when it is set; otherwise the display the
+// environment names, X or Wayland, and never SDL's offscreen or dummy driver, in which the
+// program would run unseen and never end. Without a display the program cannot run at all.
+std::string videoDrivers() {
+  if (isSet("SDL_VIDEODRIVER")) return "";
+  const bool x = isSet("DISPLAY"), wayland = isSet("WAYLAND_DISPLAY");
+  if (!x && !wayland) {
+    throw CannotRun(
+        "no display (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one");
+  }
+  return x && wayland ? "x11,wayland" : x ? "x11" : "wayland";
+}
+
+// ALSA writes each failure to find a sound device to stderr by itself, many lines of them; the
+// program says once that it runs without sound. Its library is the one SDL loads (the same
+// shared object, kept loaded), so its error handler is ALSA's own for SDL too.
+extern "C" void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+  static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  static bool quiet = false;
+  if (!alsa || quiet) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(&quietAlsaError);
+  }
+  quiet = true;
 }
 
 class SdlBackend : public Backend {
@@ -310,8 +348,13 @@ class SdlBackend : public Backend {
   }
 
   void openWindow() {
+    const std::string drivers = videoDrivers();
     startSdl();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw ServiceError("screen", SDL_GetError());
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    // Without a window nothing can be shown, an error screen neither: the program ends.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      throw CannotRun(std::string("cannot open the display (") + SDL_GetError() + ")");
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     software_ = !useGraphicsCard();
     // Software drawing must not back the window with OpenGL either, or its libraries load
@@ -323,7 +366,8 @@ class SdlBackend : public Backend {
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = sdl::windowScale(usable.w, usable.h);
     window_.reset(SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE));
-    if (!window_) throw ServiceError("screen", SDL_GetError());
+    if (!window_) throw CannotRun(std::string("cannot open a window (") + SDL_GetError() + ")");
+    setWindowIcon();
     SDL_SetWindowMinimumSize(window_.get(), 320, 240);
     if (!software_) {
       renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
@@ -363,10 +407,16 @@ class SdlBackend : public Backend {
   // access or when the window opens.
   bool openAudio() override {
     if (audioAsked_) return audio_ != 0;
+    // A program without a display ends before it says anything about sound.
+    videoDrivers();
     audioAsked_ = true;
+    quietAlsa();
     if (!sdlStarted_ && SDL_Init(0) != 0) return false;
     sdlStarted_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      saySilent();
+      return false;
+    }
     SDL_AudioSpec want{};
     want.freq = audioRate;
     want.format = AUDIO_S16SYS;
@@ -376,7 +426,10 @@ class SdlBackend : public Backend {
     want.userdata = this;
     SDL_AudioSpec have{};
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio_ == 0) return false;
+    if (audio_ == 0) {
+      saySilent();
+      return false;
+    }
     // The device renders a block ahead of the program: sound starts two blocks on, so that a
     // tone asked for as the one before it ends still joins it. The FM chip's writes do the same.
     const int latency = 2 * std::max<int>(have.samples, kAudioFrames);
@@ -387,6 +440,42 @@ class SdlBackend : public Backend {
   }
 
   double audioLatencySeconds() const override { return audioLatencySeconds_; }
+
+  static void saySilent() {
+    std::fprintf(stderr, "%s: no audio device; playing without sound\n",
+                 program_invocation_short_name);
+  }
+
+  void setIcon(const WindowIcon& icon) override {
+    icon_ = icon;
+    if (window_) setWindowIcon();
+  }
+
+  // The picture is scaled by whole pixels to at least 64 x 64, which window managers show
+  // sharply, rather than left to them to blur.
+  void setWindowIcon() {
+    if (icon_.width <= 0 || icon_.height <= 0 ||
+        icon_.pixels.size() != size_t(icon_.width) * icon_.height) {
+      return;
+    }
+    const int scale = std::max(1, (64 + icon_.width - 1) / icon_.width);
+    const int w = icon_.width * scale, h = icon_.height * scale;
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const Rgb& p = icon_.pixels[size_t(y / scale) * icon_.width + x / scale];
+        uint8_t* out = &rgb[(size_t(y) * w + x) * 3];
+        out[0] = p.r;
+        out[1] = p.g;
+        out[2] = p.b;
+      }
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), w, h, 24, w * 3, SDL_PIXELFORMAT_RGB24);
+    if (!surface) return;  // a window without its icon is still a window
+    SDL_SetWindowIcon(window_.get(), surface);
+    SDL_FreeSurface(surface);
+  }
 
   static void audioCallback(void* self, Uint8* stream, int bytes) {
     auto* backend = static_cast<SdlBackend*>(self);
@@ -490,6 +579,7 @@ class SdlBackend : public Backend {
   }
 
   std::string title_;
+  WindowIcon icon_;
   std::chrono::steady_clock::time_point start_;
   Machine* machine_ = nullptr;
   bool sdlStarted_ = false;
