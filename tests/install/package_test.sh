@@ -6,9 +6,9 @@
 # /usr/share/games/kret, menu entries, icons, metainfo, compressed manual pages, the copyright
 # file and the changelog, and nothing else (no highscore, no maintainer script); no file names
 # the folders it was built in; unpacked into a scratch root, its kret plays from there.
-# Usage: package_test.sh CPACK BUILD_DIR SCRIPT_DIR SOURCE_DIR
+# Usage: package_test.sh CPACK BUILD_DIR SCRIPT_DIR SOURCE_DIR SANITIZED
 set -u
-cpack=$1 build=$(realpath "$2") scripts=$(realpath "$3") source=$(realpath "$4")
+cpack=$1 build=$(realpath "$2") scripts=$(realpath "$3") source=$(realpath "$4") sanitized=$5
 for tool in dpkg-deb dpkg-shlibdeps file lintian; do
   command -v $tool >/dev/null ||
     { echo "FAIL: $tool is missing (scripts/install-deps.sh --tests installs it)"; exit 1; }
@@ -68,8 +68,9 @@ for gz in "$work"/root/usr/share/man/man6/*.gz "$work/root/usr/share/doc/kret/ch
   [ "${header:6:10}" = 0000000000 ] && [ "${header:16:2}" = 02 ] ||
     fail "$(basename "$gz") is not compressed with gzip -9n (header $header)"
 done
-# The same bytes from any build folder: no file names the folders of the source or the build.
-for folder in "$source" "$build"; do
+# The same bytes from any build folder: no file names the folders of the source or the build
+# (the sanitizers' reports name source files, so their builds are not looked at).
+[ "$sanitized" = ON ] || for folder in "$source" "$build"; do
   hits=$(grep -r -l -F "$folder" "$work/root")
   [ -z "$hits" ] || fail "files name the folder $folder: $hits"
 done
