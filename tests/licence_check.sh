@@ -10,7 +10,7 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   mapfile -t files < <(find . -type f -not -path './build*' -not -path './.git/*' | sed 's|^\./||' | sort)
 fi
-bad=0 checked=0
+sources=()
 for file in "${files[@]}"; do
   case $file in
     fuzz/corpus/* | */golden/*) continue ;;
@@ -18,14 +18,17 @@ for file in "${files[@]}"; do
       *.desktop | *.6 | *.svg | .ci/run) ;;
     *) continue ;;
   esac
-  [ -f "$file" ] || continue
-  checked=$((checked + 1))
-  if ! head -n 3 "$file" | grep -q 'SPDX-License-Identifier: '; then
-    echo "$file: no SPDX line; begin it with one in its comment style, such as"
-    echo "  // SPDX-License-Identifier: GPL-3.0-or-later     (after a #! line in scripts: #)"
-    bad=1
-  fi
+  [ -f "$file" ] && sources+=("$file")
 done
-[ $checked -gt 0 ] || { echo "licence check: no source file found in $(pwd)"; exit 1; }
-[ $bad = 0 ] && echo "$checked source files name their licence"
-exit $bad
+[ ${#sources[@]} -gt 0 ] || { echo "licence check: no source file found in $(pwd)"; exit 1; }
+# One pass over all of them: the names of those without the line among their first three.
+missing=$(awk 'FNR == 1 { if (NR > 1 && !found) print name; name = FILENAME; found = 0 }
+  FNR <= 3 && /SPDX-License-Identifier: / { found = 1 }
+  END { if (!found) print name }' "${sources[@]}")
+if [ -n "$missing" ]; then
+  printf '%s: no SPDX line\n' $missing
+  echo "Begin each with one in its comment style, such as"
+  echo "  // SPDX-License-Identifier: GPL-3.0-or-later     (after the #! line in scripts: #)"
+  exit 1
+fi
+echo "${#sources[@]} source files name their licence"
