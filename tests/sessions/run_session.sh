@@ -60,6 +60,9 @@ args=() cwd=$data status=0 failed=0 holders=() watch=0
 golden=$(dirname "$(realpath "$script")")/golden/$(basename "$script" .script)
 # A directive is "#> VERB REST"; REST is taken as it stands after one blank, $DATA expanded.
 directives=$(grep '^#> ' "$script" | sed 's/^#> //')
+if bad=$(grep -n '^#>' "$script" | grep -v '^[0-9]*:#> [^ ]'); then
+  echo "FAIL: a \"#>\" line without its verb after one blank in $script: $bad" && exit 1
+fi
 split() {
   verb=${line%% *} rest=${line#* }
   [ "$verb" = "$line" ] && rest=
@@ -96,6 +99,11 @@ while IFS= read -r line; do
       (exec 3<"$data/$rest" && exec sleep 600) &
       holders+=($!)
       ;;
+    # Checked after the run (below).
+    stdout | beeps | absent | present | line | bytes | pixel | colours | golden | stderr | \
+      unchanged | size | then | tone) ;;
+    # A misspelt line would otherwise check nothing and pass.
+    *) echo "FAIL: unknown line '#> $line' in $script" && exit 1 ;;
   esac
 done <<<"$directives"
 
