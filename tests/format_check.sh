@@ -3,7 +3,12 @@
 # Checks that every C++ file is laid out as clang-format lays it out. Run from the top of the
 # source tree. Usage: format_check.sh CLANG_FORMAT
 set -euo pipefail
-clang_format=$1
+clang_format=${1:-}
+if [ -z "$clang_format" ] || ! command -v "$clang_format" >/dev/null; then
+  echo "format_check skipped: clang-format not found (bash scripts/install-deps.sh --tests" \
+    "installs it)" >&2
+  exit 77  # the test's skip status
+fi
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files '*.cpp' '*.h')
 else
