@@ -52,6 +52,9 @@ Machine::Machine(std::unique_ptr<Backend> backend, double startOfDay)
 }
 
 Machine::~Machine() {
+  // The backend goes first, whatever the order of the members: closing it stops the audio
+  // device, whose callback renders the mixer and its sources (the speaker, the FM chip).
+  backend_.reset();
   if (fm_) mixer.removeSource(fm_.get());
 }
 

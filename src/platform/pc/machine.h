@@ -81,6 +81,7 @@ class Machine {
   void run(Step step);
   Opl2* connectFm();
 
+  // Closed first by ~Machine: the audio device it may hold renders the mixer above.
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<Opl2> fm_;
   std::unique_ptr<Driver> script_;
