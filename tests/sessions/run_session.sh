@@ -48,7 +48,7 @@
 #                      value of the first half (memory by more than 10 % and 4 MB)
 # Usage: run_session.sh SCRIPT DATA_DIR PROGRAM FIXTURE_TOOL [GRIDPAD]
 set -u
-script=$1 data_src=$2 program=$3 fixture_tool=$4 gridpad=${5:-}
+script=$(realpath "$1") data_src=$2 program=$3 fixture_tool=$4 gridpad=${5:-}
 kret=$program
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -121,12 +121,19 @@ if [ "$watch" = 1 ]; then
   (cd "$cwd" && exec "$program" --headless --script "$(realpath "$script")" "${args[@]}") \
     >"$work/stdout" 2>"$work/stderr" &
   pid=$!
+  # Sampled without starting a process, often: a run of the release build takes a tenth of a
+  # second or so.
+  shopt -s nullglob
   while kill -0 "$pid" 2>/dev/null; do
-    rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null)
-    fds=$(ls "/proc/$pid/fd" 2>/dev/null | wc -l)
-    [ -n "$rss" ] && echo "$rss $fds" >>"$work/samples"
-    sleep 0.01  # a run of the release build takes well under a second
+    rss=
+    { while read -r key value _; do
+      [ "$key" = VmRSS: ] && rss=$value && break
+    done <"/proc/$pid/status"; } 2>/dev/null
+    fds=("/proc/$pid/fd"/*)
+    [ -n "$rss" ] && echo "$rss ${#fds[@]}" >>"$work/samples"
+    sleep 0.001
   done
+  shopt -u nullglob
   wait "$pid"
   got=$?
 else
