@@ -120,6 +120,8 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
     if (!info.icon.pixels.empty()) backend->setIcon(info.icon);
     if (startOfDay < 0) startOfDay = headless ? 36000.0 : localTimeOfDay();
     Machine machine(std::move(backend), startOfDay);
+    // Headless, only a recording hears the FM card.
+    machine.fmUnheard = headless && !(script && script->records());
     if (script) machine.setScript(std::move(script));
     machine.programOptions = std::move(programOptions);
     machine.fmCard = fmCard;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -257,6 +258,11 @@ void Script::run(Machine& machine, double now) {
       machine.requestClose(0);
     }
   }
+}
+
+bool Script::records() const {
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [](const Line& line) { return line.command == "audio"; });
 }
 
 std::string Script::firstUnreadCheck() const {

@@ -31,6 +31,8 @@ class Script : public Driver {
   // The first expect or until line that has not been run (an until still waiting counts), as
   // "line N: until 12 20 TEXT"; empty when there is none.
   std::string firstUnreadCheck() const override;
+  // The script asks for a recording of the sound (an audio line).
+  bool records() const;
 
   // Limit of an until line without one, in seconds of program time.
   static constexpr double defaultUntilSeconds = 60;

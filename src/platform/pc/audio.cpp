@@ -42,7 +42,7 @@ void Mixer::advance(size_t frames) {
     } else {
       std::lock_guard<std::mutex> guard(lock_);
       scratch_.assign(n, 0.0f);
-      for (AudioSource* source : sources_) source->render(scratch_.data(), n, audioRate);
+      for (AudioSource* source : sources_) source->skip(scratch_.data(), n, audioRate);
     }
     done += n;
   }

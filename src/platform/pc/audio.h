@@ -17,6 +17,9 @@ class AudioSource {
   virtual ~AudioSource() = default;
   // Adds `frames` samples (about -1..1) at `rate` Hz to `out`. Called with the mixer's lock held.
   virtual void render(float* out, size_t frames, int rate) = 0;
+  // Moves on by `frames` samples that nobody hears, leaving the source as `render` would.
+  // `scratch` holds room for them.
+  virtual void skip(float* scratch, size_t frames, int rate) { render(scratch, frames, rate); }
 };
 
 class Mixer {

@@ -62,6 +62,7 @@ Opl2* Machine::connectFm() {
   if (!fmCard || !backend_->openAudio()) return nullptr;
   fm_ = std::make_unique<Opl2>(mixer.lock());
   fm_->setLatency(backend_->audioLatencySeconds());
+  if (fmUnheard) fm_->setUnheard();
   mixer.addSource(fm_.get());
   return fm_.get();
 }

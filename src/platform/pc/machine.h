@@ -52,6 +52,9 @@ class Machine {
   // device is there and `fmCard` was not turned off (--no-fm) before the first access.
   Ports ports;
   bool fmCard = true;
+  // Nobody can hear the FM card in this run (headless, and no recording is asked for): its
+  // sound is then not made at all. Nothing the program sees changes.
+  bool fmUnheard = false;
 
   // Handles events, runs due script lines and, when `idle`, lets a little time pass.
   void pump(bool idle);

@@ -339,12 +339,23 @@ struct Opl2::Synth {
     return y;
   }
 
+  // Every operator is off and the output coupling has settled: a sample changes nothing and
+  // is 0, until a register write keys a note on.
+  bool quiet() const { return dcIn == 0 && dcOut == 0 && silent(); }
+
   // Generates the chip's samples up to (not including) `until`.
   void generate(int64_t until) {
     while (generated < until) {
       while (!pending.empty() && pending.front().sample <= generated) {
         apply(pending.front().index, pending.front().value);
         pending.pop_front();
+      }
+      if (quiet()) {
+        // The quiet samples up to the next write, all at once.
+        const int64_t end = pending.empty() ? until : std::min(until, pending.front().sample);
+        input.insert(input.end(), size_t(end - generated), 0.0f);
+        generated = end;
+        continue;
       }
       const float s = sample();
       if (s != 0) lastSound = generated;
@@ -447,6 +458,18 @@ void Opl2::updateTimers(double now) {
 }
 
 void Opl2::render(float* out, size_t frames, int rate) {
+  play(out, frames, rate, true);
+}
+
+void Opl2::skip(float* scratch, size_t frames, int rate) {
+  if (unheard_) {
+    queue_.clear();
+    return;
+  }
+  play(scratch, frames, rate, false);
+}
+
+void Opl2::play(float* out, size_t frames, int rate, bool heard) {
   Synth& s = *synth_;
   Resampler& r = s.resampler;
   if (r.outRate != rate) {
@@ -463,7 +486,16 @@ void Opl2::render(float* out, size_t frames, int rate) {
   // Device sample n is chip sample origin + n * sampleRate / rate.
   const int64_t origin = s.origin;
   const int64_t den = int64_t(72) * rate;
-  for (size_t i = 0; i < frames; ++i) {
+  // The chip's samples the whole block looks at, all at once; when none of them sounds, or
+  // nobody hears the block, no frame is resampled.
+  if (frames > 0) {
+    const int64_t firstWhole = origin + s.framesOut * int64_t(clockRate) / den;
+    const int64_t lastWhole =
+        origin + (s.framesOut + int64_t(frames) - 1) * int64_t(clockRate) / den;
+    s.generate(lastWhole + Resampler::halfWidth + 1);
+    heard = heard && firstWhole - Resampler::halfWidth + 1 <= s.lastSound + 1;
+  }
+  for (size_t i = 0; heard && i < frames; ++i) {
     const int64_t num = (s.framesOut + int64_t(i)) * int64_t(clockRate);
     const int64_t whole = origin + num / den;
     const double frac = double(num % den) / double(den);

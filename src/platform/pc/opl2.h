@@ -52,14 +52,20 @@ class Opl2 : public AudioSource {
   // Register writes that come after a pause are played this much later than the audio device is
   // asked for its next samples (two device blocks in a window, as the speaker; 0 headless).
   void setLatency(double seconds);
+  // Nobody will ever hear this chip: from now on skip() drops its writes instead of playing
+  // them. Its registers and timers, which the program sees, work as before.
+  void setUnheard() { unheard_ = true; }
 
   void render(float* out, size_t frames, int rate) override;
+  // Generates the chip's samples as render does, but resamples none of them.
+  void skip(float* scratch, size_t frames, int rate) override;
 
  private:
   struct Resampler;  // see opl2.cpp
   struct Synth;
 
   void updateTimers(double now);
+  void play(float* out, size_t frames, int rate, bool heard);
 
   std::mutex& lock_;
   std::array<uint8_t, 256> regs_{};
@@ -82,6 +88,7 @@ class Opl2 : public AudioSource {
 
   // The audio side, used with lock_ held.
   std::unique_ptr<Synth> synth_;
+  bool unheard_ = false;
 };
 
 // The PC's I/O ports as the programs reach them; behind them the FM chip, when one is fitted.
