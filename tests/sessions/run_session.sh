@@ -117,7 +117,7 @@ folder_state >"$work/before"
 if [ "$watch" = 1 ]; then
   # A small quarantine, so that the address sanitizer's keeping of freed memory does not look
   # like growth.
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=8"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=1"
   (cd "$cwd" && exec "$program" --headless --script "$(realpath "$script")" "${args[@]}") \
     >"$work/stdout" 2>"$work/stderr" &
   pid=$!
