@@ -12,9 +12,10 @@
 #   real_window_test.sh gridpad GRIDPAD PROBE WORKDIR DATA
 #     the field editor with real key presses: a field drawn with F5, F3 and F4 and saved, the
 #     window showing what the headless run shows, and the field file holding the new field
-#   real_window_test.sh desktop-kret KRET PROBE WORKDIR DATA
-#   real_window_test.sh desktop-gridpad GRIDPAD PROBE WORKDIR DATA
-#     what a desktop user expects of the program's window: its title, no mouse pointer over the
+#   real_window_test.sh desktop-kret KRET PROBE WORKDIR DATA ICON.png
+#   real_window_test.sh desktop-gridpad GRIDPAD PROBE WORKDIR DATA ICON.png
+#     what a desktop user expects of the program's window: its title, its icon (the same pixels
+#     as the installed 64 x 64 icon ICON.png), no mouse pointer over the
 #     picture, F11 and Alt+Enter asking for full screen and back, and closing the window ending
 #     the program with status 0, leaving its files whole (the game: a practice highscore, and a
 #     playerfile saved just before)
@@ -376,6 +377,8 @@ SCRIPT
     wait_for $ready 150
     sleep 2
     "$probe" pointer "$title" > pointer.txt || fail "over the window: $(cat pointer.txt)"
+    "$probe" icon "$title" icon.png > icon.txt 2>&1 || fail "the window's icon: $(cat icon.txt)"
+    "$probe" same icon.png "$stand_in" || fail "the window's icon is not the installed one"
     "$probe" fullscreen "$title" F11 Alt+Return > fullscreen.txt || fail "cannot press the keys"
     [ "$(cat fullscreen.txt)" = $'fullscreen add\nfullscreen remove' ] ||
       fail "F11 and Alt+Enter should ask for full screen and back: $(cat fullscreen.txt)"

@@ -5,9 +5,11 @@
 //                                         name, optionally after modifiers: Shift+a, Control+c
 //   window_probe resize TITLE W H         resizes the window as a window manager would
 //   window_probe close TITLE              asks the window to close, as its close button does
+//   window_probe icon TITLE OUT.png       saves the window's own icon (_NET_WM_ICON, the first)
 //   window_probe same A.png B.png         the two pictures have the same size and pixels
 //   window_probe shows SHOT.png WIN.png   the window shows the shot stretched to 4:3 and centred
 // Exit status 0 when all is well, 1 otherwise (with a message).
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -363,6 +365,42 @@ int shows(const char* shotPath, const char* windowPath) {
   return 0;
 }
 
+int icon(const std::string& title, const char* out) {
+  XDisplay d = openDisplay();
+  if (!d) return 1;
+  Window w = waitForWindow(d.get(), title);
+  if (!w) return 1;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom property = XInternAtom(d.get(), "_NET_WM_ICON", False);
+  if (XGetWindowProperty(d.get(), w, property, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) != Success ||
+      !data) {
+    std::fprintf(stderr, "the window has no icon\n");
+    return 1;
+  }
+  std::unique_ptr<unsigned char, int (*)(void*)> hold(data, XFree);
+  // Format-32 properties come as longs: width, height, then one ARGB pixel each.
+  const auto* cells = reinterpret_cast<const unsigned long*>(data);
+  if (format != 32 || count < 2 || cells[0] == 0 || cells[1] == 0 ||
+      count < 2 + cells[0] * cells[1]) {
+    std::fprintf(stderr, "the window's icon is malformed\n");
+    return 1;
+  }
+  Picture pic;
+  pic.width = int(cells[0]);
+  pic.height = int(cells[1]);
+  pic.rgb.resize(size_t(pic.width) * pic.height * 3);
+  for (size_t i = 0; i < size_t(pic.width) * pic.height; ++i) {
+    pic.rgb[i * 3] = uint8_t(cells[2 + i] >> 16);
+    pic.rgb[i * 3 + 1] = uint8_t(cells[2 + i] >> 8);
+    pic.rgb[i * 3 + 2] = uint8_t(cells[2 + i]);
+  }
+  return writePng(out, pic) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -374,9 +412,11 @@ int main(int argc, char** argv) {
   if (command == "close" && argc == 3) return close(argv[2]);
   if (command == "pointer" && argc == 3) return pointer(argv[2]);
   if (command == "fullscreen" && argc >= 3) return fullScreen(argv[2], argc - 3, argv + 3);
+  if (command == "icon" && argc == 4) return icon(argv[2], argv[3]);
   if (command == "same" && argc == 4) return same(argv[2], argv[3]);
   if (command == "shows" && argc == 4) return shows(argv[2], argv[3]);
-  std::fprintf(stderr,
-               "usage: window_probe grab|keys|resize|close|pointer|fullscreen|same|shows ...\n");
+  std::fprintf(
+      stderr,
+      "usage: window_probe grab|keys|resize|close|pointer|fullscreen|icon|same|shows ...\n");
   return 2;
 }
