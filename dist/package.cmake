@@ -28,4 +28,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The platform library is the package's own, in its private folder.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
 set(CPACK_STRIP_FILES ON)
+# The same package bytes from every build: the files' times in it are the newest changelog
+# entry's (unless SOURCE_DATE_EPOCH is given when cpack runs).
+execute_process(COMMAND date -u -d "${KRET_RELEASE_STAMP}" +%s OUTPUT_VARIABLE release_epoch
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+if(failed OR NOT release_epoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "Cannot read the changelog's date \"${KRET_RELEASE_STAMP}\"")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/cpack_project.cmake
+     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${release_epoch})\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_project.cmake)
 include(CPack)

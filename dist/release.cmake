@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The releases, read from the changelog (Debian's format): the newest entry's version must be
 # the project's, and every entry becomes a release of the AppStream metainfo. Sets
-# KRET_RELEASE_DATE (YYYY-MM-DD of the newest entry) and KRET_RELEASES (the <release> elements).
+# KRET_RELEASE_DATE (YYYY-MM-DD of the newest entry), KRET_RELEASE_STAMP (its date and time as the
+# changelog writes it) and KRET_RELEASES (the <release> elements).
 set(KRET_APPSTREAM_ID invalid.kret.kret CACHE STRING
                                         "AppStream component id (a reversed domain name)")
 function(kret_xml_text out text)
@@ -32,7 +33,11 @@ foreach(line IN LISTS lines)
   elseif(line MATCHES "^    (.*)$")
     kret_xml_text(text "${CMAKE_MATCH_1}")
     string(APPEND notes " ${text}")
-  elseif(line MATCHES "^ -- .+>  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+  elseif(line MATCHES "^ -- .+>  ([A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) .*)$")
+    set(stamp "${CMAKE_MATCH_1}")
+    set(CMAKE_MATCH_1 ${CMAKE_MATCH_2})
+    set(CMAKE_MATCH_2 ${CMAKE_MATCH_3})
+    set(CMAKE_MATCH_3 ${CMAKE_MATCH_4})
     set(day ${CMAKE_MATCH_1})
     set(year ${CMAKE_MATCH_3})
     list(FIND months ${CMAKE_MATCH_2} month)
@@ -43,6 +48,7 @@ foreach(line IN LISTS lines)
     set(date ${year}-${month}-${day})
     if(NOT DEFINED KRET_RELEASE_DATE)
       set(KRET_RELEASE_DATE ${date})
+      set(KRET_RELEASE_STAMP "${stamp}")
       if(NOT version STREQUAL PROJECT_VERSION)
         message(FATAL_ERROR "The changelog's newest entry is ${version}, the project is "
                             "${PROJECT_VERSION}: add an entry for it to ${changelog}")

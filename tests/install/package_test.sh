@@ -45,6 +45,11 @@ for script in preinst postinst prerm postrm; do
 done
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
+# The same bytes from every build: every file's time is the newest changelog entry's.
+stamp=$(sed -n 's/^ -- .*>  //p' "$source/dist/changelog" | head -n1)
+when=$(TZ=UTC date -d "$stamp" '+%Y-%m-%d %H:%M')
+times=$(TZ=UTC dpkg-deb -c "$deb" | awk '{print $4, $5}' | sort -u)
+[ "$times" = "$when" ] || fail "the package's file times are not the changelog's ($when): $times"
 for f in /usr/games/kret /usr/games/gridpad /usr/lib/games/kret/kret /usr/lib/games/kret/gridpad \
   /usr/lib/games/kret/libkret-platform.so /usr/lib/games/kret/kret-sdl.so \
   /usr/share/games/kret/krettot.fld /usr/share/games/kret/field.dmo \
