@@ -85,7 +85,7 @@ std::vector<GoalRoom> goalRooms(const Board& board, const std::vector<uint16_t>&
   std::array<int, boardCells> mark{};
   int stamp = 0;
   for (int e = 0; e < boardCells; ++e) {
-    if (board.wall[size_t(e)] || board.goal[size_t(e)]) continue;
+    if (board.wall[size_t(e)]) continue;
     const int before = stamp;
     for (int d : stepOf) {
       const int start = e + d;

@@ -34,7 +34,6 @@ class AssignmentBound {
   explicit AssignmentBound(const Board& board) : board_(board) {}
 
   int operator()(const uint16_t* boxes, int n) {
-    constexpr int big = 4096;
     cost_.resize(size_t(n) * n);
     for (int i = 0; i < n; ++i) {
       for (int j = 0; j < n; ++j) {
@@ -52,10 +51,37 @@ class AssignmentBound {
     return total;
   }
 
+  // Keeps the assignment of the objects at `boxes`, so that moved() can answer for one object
+  // moved elsewhere in O(n^2).
+  void prepare(const uint16_t* boxes, int n) {
+    n_ = n;
+    cost_.resize(size_t(n) * n);
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        const int d = board_.pushesToGoal[size_t(j)][boxes[i]];
+        cost_[size_t(i) * n + j] = d >= unreachable ? big : d;
+      }
+    }
+    kept_.solve(cost_, n);
+  }
+  // The bound of the prepared objects with object `row` moved to `cell`.
+  int moved(int row, int cell) {
+    row_.resize(size_t(n_));
+    for (int j = 0; j < n_; ++j) {
+      const int d = board_.pushesToGoal[size_t(j)][size_t(cell)];
+      row_[size_t(j)] = d >= unreachable ? big : d;
+    }
+    const int total = kept_.withRow(row, row_.data(), big);
+    return total < 0 ? unreachable : total;
+  }
+
  private:
+  static constexpr int big = 4096;
   const Board& board_;
-  std::vector<int> cost_;
+  std::vector<int> cost_, row_;
   CheapestAssignment assign_;
+  ReusableAssignment kept_;
+  int n_ = 0;
 };
 
 // Once a second after the first, a line on standard error with the states searched so far; on a
@@ -390,7 +416,7 @@ class PushSearch {
     const int key = walker_.smallest();
     const int components = features_ ? componentsOf() : 0;
     for (uint16_t b : boxes) boxAt_[b] = 0;
-    add(boxes.data(), key, player, -1, 0, 0, components);
+    add(boxes.data(), key, player, -1, 0, 0, components, bound_(boxes.data(), n_));
   }
 
   SolverResult run() {
@@ -545,8 +571,9 @@ class PushSearch {
     cells_[at->second].open.emplace(h_[size_t(index)], weights_[size_t(index)], index);
   }
 
+  // Adds the state, or improves it when it is known. `h` is its bound on the pushes left.
   void add(const uint16_t* b, int key, int player, int parent, int g, uint32_t weight,
-           int components) {
+           int components, int h) {
     const uint64_t hash = hashOf(b, key);
     const uint64_t tag = hash & 0xffffffff00000000ull;
     if ((g_.size() + 1) * 2 > slots_.size()) grow();
@@ -565,7 +592,6 @@ class PushSearch {
       }
       return;
     }
-    const int h = bound_(b, n_);
     const int index = static_cast<int>(g_.size());
     slots_[s] = tag | uint64_t(index + 1);
     boxes_.insert(boxes_.end(), b, b + n_);
@@ -621,6 +647,7 @@ class PushSearch {
     const int g = g_[size_t(index)];
     for (int i = 0; i < n_; ++i) boxAt_[current_[size_t(i)]] = static_cast<int16_t>(i + 1);
     walker_.walk(board_, boxAt_, players_[size_t(index)]);
+    bound_.prepare(current_.data(), n_);
     moves_.clear();
     const std::vector<Push>& corral = corrals_.pushes(boxAt_, walker_);
     if (!corral.empty()) {
@@ -691,7 +718,8 @@ class PushSearch {
           weight =
               weights_[size_t(index)] + (packs || components < components_[size_t(index)] ? 0 : 1);
         }
-        add(child_.data(), keyWalker_.smallest(), from, index, g + pushes, weight, components);
+        add(child_.data(), keyWalker_.smallest(), from, index, g + pushes, weight, components,
+            bound_.moved(id - 1, to));
       }
       boxAt_[size_t(to)] = 0;
       boxAt_[size_t(origin)] = id;
