@@ -13,6 +13,11 @@ bool FreezeTest::deadlocked(int cell) {
   return offGoal_;
 }
 
+bool FreezeTest::frozen(int cell) {
+  asWall_.fill(false);
+  return blocked(cell, 0) && blocked(cell, 1);
+}
+
 bool FreezeTest::blocked(int cell, int axis) {
   const int s = axis == 0 ? 1 : boardWidth;
   const size_t a = size_t(cell - s), b = size_t(cell + s);
@@ -140,6 +145,59 @@ bool PatternTable::lost(uint64_t key) {
   }
   judged_.emplace(key, result);
   return result;
+}
+
+const FrozenGoals::Walls& FrozenGoals::wallsOf(const std::vector<int>& frozen) {
+  uint64_t key = 0;
+  for (int c : frozen) key = key * 0x9E3779B97F4A7C15ull + uint64_t(c) + 1;
+  const auto known = known_.find(key);
+  if (known != known_.end()) return known->second;
+  if (known_.size() > 4096) known_.clear();
+  Walls& walls = known_[key];
+  std::array<bool, boardCells> wall = board_.wall;
+  for (int c : frozen) wall[size_t(c)] = true;
+  for (int g : board_.goals) {
+    if (wall[size_t(g)]) continue;
+    walls.goals.push_back(g);
+    auto& distance = walls.distance.emplace_back();
+    distance.fill(int16_t(unreachable));
+    distance[size_t(g)] = 0;
+    std::vector<int> queue{g};
+    for (size_t at = 0; at < queue.size(); ++at) {
+      const int to = queue[at];
+      for (int d : stepOf) {
+        const int from = to - d, player = from - d;
+        if (player < 0 || player >= boardCells || wall[size_t(from)] || wall[size_t(player)] ||
+            distance[size_t(from)] != unreachable)
+          continue;
+        distance[size_t(from)] = int16_t(distance[size_t(to)] + 1);
+        queue.push_back(from);
+      }
+    }
+  }
+  return walls;
+}
+
+bool FrozenGoals::lost(const Occupancy& boxAt, const std::vector<int>& frozen) {
+  const Walls& walls = wallsOf(frozen);
+  std::vector<int> loose;
+  for (int c = 0; c < boardCells; ++c) {
+    if (boxAt[size_t(c)] && !std::binary_search(frozen.begin(), frozen.end(), c)) {
+      loose.push_back(c);
+    }
+  }
+  for (const auto& distance : walls.distance) {
+    bool reached = false;
+    for (int b : loose) reached = reached || distance[size_t(b)] != unreachable;
+    if (!reached) return true;
+  }
+  for (int b : loose) {
+    bool reaches = false;
+    for (const auto& distance : walls.distance)
+      reaches = reaches || distance[size_t(b)] != unreachable;
+    if (!reaches) return true;
+  }
+  return false;
 }
 
 const std::vector<Push>& CorralFinder::pushes(const Occupancy& boxAt, const Walker& reach) {

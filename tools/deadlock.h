@@ -19,6 +19,8 @@ class FreezeTest {
   // True when the object just pushed to cell can never move again while some frozen object
   // stands off a destination.
   bool deadlocked(int cell);
+  // True when the object at cell can never move again, on a destination or not.
+  bool frozen(int cell);
 
  private:
   bool blocked(int cell, int axis);
@@ -51,6 +53,26 @@ class PatternTable {
   std::vector<uint16_t> queue_;
   std::vector<uint32_t> seen_;
   uint32_t stamp_ = 0;
+};
+
+// Objects frozen on destinations are walls for good: the position is lost when, with them as
+// walls, some free destination can be reached by no other object or some other object can reach
+// no free destination. The pull distances of each set of frozen objects are remembered.
+class FrozenGoals {
+ public:
+  explicit FrozenGoals(const Board& board) : board_(board) {}
+  // `frozen`: the cells of the frozen objects, sorted.
+  bool lost(const Occupancy& boxAt, const std::vector<int>& frozen);
+
+ private:
+  struct Walls {
+    std::vector<int> goals;  // the free destinations
+    std::vector<std::array<int16_t, boardCells>> distance;
+  };
+  const Walls& wallsOf(const std::vector<int>& frozen);
+
+  const Board& board_;
+  std::unordered_map<uint64_t, Walls> known_;
 };
 
 // The pushes worth trying from a position when an unreachable area of the board is a

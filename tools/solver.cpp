@@ -613,7 +613,16 @@ class PushSearch {
     }
   }
 
-  bool lost(int cell) { return freeze_.deadlocked(cell) || patterns_.deadlocked(boxAt_, cell); }
+  bool lost(int cell) {
+    if (freeze_.deadlocked(cell) || patterns_.deadlocked(boxAt_, cell)) return true;
+    if (!board_.goal[size_t(cell)] || !freeze_.frozen(cell)) return false;
+    // Frozen on a destination: a wall from now on, which may cut other destinations off.
+    frozen_.clear();
+    for (int c = 0; c < boardCells; ++c) {
+      if (boxAt_[size_t(c)] && board_.goal[size_t(c)] && freeze_.frozen(c)) frozen_.push_back(c);
+    }
+    return frozenGoals_.lost(boxAt_, frozen_);
+  }
 
   // Tunnel: walls on both sides across the direction of the push.
   bool tunnel(int cell, int k) const {
@@ -784,6 +793,8 @@ class PushSearch {
   std::chrono::steady_clock::time_point start_;
   Occupancy boxAt_{};
   FreezeTest freeze_{board_, boxAt_};
+  FrozenGoals frozenGoals_{board_};
+  std::vector<int> frozen_;
   Walker walker_, keyWalker_;
   std::array<uint32_t, boardCells> areaMark_{};
   uint32_t areaStamp_ = 0;

@@ -123,6 +123,29 @@ TEST(PatternTable, JudgesSmallPatternsOnce) {
   }
 }
 
+TEST(FrozenGoals, AnObjectFrozenOnADestinationCanCutOthersOff) {
+  // The destinations up the left corridor are filled by pushes up from the corner destination at
+  // its foot; an object frozen in that corner leaves them out of reach for good.
+  const Position p(
+      "#######\n"
+      "#.#####\n"
+      "#.#####\n"
+      "#. $  #\n"
+      "#.$$$ #\n"
+      "##   @#\n"
+      "#######\n");
+  const int corner = p.board.goals.back();
+  tools::Occupancy boxAt = p.boxAt;
+  tools::FrozenGoals frozen(p.board);
+  EXPECT_FALSE(frozen.lost(boxAt, {}));
+  boxAt[p.boxes.front()] = 0;
+  boxAt[size_t(corner)] = 1;
+  tools::FreezeTest freeze(p.board, boxAt);
+  ASSERT_TRUE(freeze.frozen(corner));
+  EXPECT_FALSE(freeze.deadlocked(corner));  // frozen on its destination: no loss by itself
+  EXPECT_TRUE(frozen.lost(boxAt, {corner}));
+}
+
 TEST(GoalRoom, FillsTheDeepestDestinationFirst) {
   const Position p(
       "#########\n"
