@@ -120,7 +120,10 @@ int main(int argc, char** argv) {
           continue;
         }
         const tools::SolverResult r = tools::solveBest(grid, x, y, limits);
-        const bool solved = r.status == tools::SolverStatus::solved;
+        // A solution counts when the move rules accept it (checked where the field imports).
+        const bool valid = r.status != tools::SolverStatus::solved || !imports ||
+                           tools::replaySolution(tools::loadRecord(record), r.solution) == "";
+        const bool solved = r.status == tools::SolverStatus::solved && valid;
         if (imports) {
           ++c.imported;
           c.solved += solved;
@@ -134,8 +137,11 @@ int main(int argc, char** argv) {
         if (list) {
           std::printf("%s %s%s: %s, %d pushes, %d moves, %ld nodes, %.2f s%s%s\n", c.name.c_str(),
                       levels[i].name(int(i) + 1).c_str(), imports ? "" : " (not importable)",
-                      solved ? "solved" : "NOT SOLVED", r.pushes, r.moves, r.nodes, r.seconds,
-                      r.method.empty() ? "" : ", ", r.method.c_str());
+                      solved  ? "solved"
+                      : valid ? "NOT SOLVED"
+                              : "WRONG SOLUTION",
+                      r.pushes, r.moves, r.nodes, r.seconds, r.method.empty() ? "" : ", ",
+                      r.method.c_str());
           std::fflush(stdout);
         }
       }

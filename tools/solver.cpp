@@ -95,11 +95,12 @@ class Progress {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  void update(double seconds, long nodes, size_t states, int bound) {
+  // `figure` is the search's own measure of how far it got, named by `label`.
+  void update(double seconds, long nodes, size_t states, const char* label, int figure) {
     if (!on_ || seconds < next_) return;
     next_ = std::floor(seconds) + 1;
-    std::fprintf(stderr, "%s%s: %.0f s, %ld states expanded, %zu stored, bound %d%s",
-                 tty_ ? "\r" : "", what_, seconds, nodes, states, bound, tty_ ? "  " : "\n");
+    std::fprintf(stderr, "%s%s: %.0f s, %ld states expanded, %zu stored, %s %d%s", tty_ ? "\r" : "",
+                 what_, seconds, nodes, states, label, figure, tty_ ? "  " : "\n");
     std::fflush(stderr);
     shown_ = true;
   }
@@ -150,7 +151,7 @@ class Search {
           result.limit = "time limit";
           break;
         }
-        progress.update(seconds, result.nodes, pushes_.size(), int(entry.f));
+        progress.update(seconds, result.nodes, pushes_.size(), "bound", int(entry.f));
       }
       if (result.nodes > limits_.maxNodes) {
         result.limit = "node limit";
@@ -436,7 +437,7 @@ class PushSearch {
           result.limit = "time limit";
           break;
         }
-        progress.update(seconds, result.nodes, g_.size(),
+        progress.update(seconds, result.nodes, g_.size(), features_ ? "feature cells" : "bound",
                         features_ ? int(cells_.size()) : int(lowest_));
       }
       if (result.nodes > limits_.maxNodes) {
