@@ -62,7 +62,7 @@ int solve(const Args& args) {
           "assignment of boxes to goals as its bound, states that differ only in where the\n"
           "You stands within one region merged; dead squares, frozen boxes and small lost\n"
           "patterns cut off, and only the pushes into a PI-corral tried where there is one.\n"
-          "It has 40 %% of the time; when it finds a solution, the exact search (the You's\n"
+          "It has 25 %% of the time; when it finds a solution, the exact search (the You's\n"
           "cell part of a state) kept to that many pushes looks for the fewest moves among\n"
           "them. When it runs out, a search by features (boxes on goals, areas of floor) with\n"
           "tunnel and goal-room macros takes the rest of the time; it settles for more\n"

@@ -412,6 +412,9 @@ class PushSearch {
     current_.resize(size_t(n_));
     child_.resize(size_t(n_));
     if (features_) rooms_ = goalRooms(board, boxes, player);
+    for (int c = 0; c < boardCells; ++c) {
+      if (!board_.wall[size_t(c)]) floor_.push_back(c);
+    }
     for (uint16_t b : boxes) boxAt_[b] = 1;
     walker_.walk(board_, boxAt_, player);
     const int key = walker_.smallest();
@@ -527,10 +530,8 @@ class PushSearch {
   int componentsOf() {
     ++areaStamp_;
     int count = 0;
-    for (int start = boardWidth; start < boardCells - boardWidth; ++start) {
-      if (board_.wall[size_t(start)] || boxAt_[size_t(start)] ||
-          areaMark_[size_t(start)] == areaStamp_)
-        continue;
+    for (int start : floor_) {
+      if (boxAt_[size_t(start)] || areaMark_[size_t(start)] == areaStamp_) continue;
       ++count;
       areaQueue_.assign(1, start);
       areaMark_[size_t(start)] = areaStamp_;
@@ -572,9 +573,15 @@ class PushSearch {
     cells_[at->second].open.emplace(h_[size_t(index)], weights_[size_t(index)], index);
   }
 
-  // Adds the state, or improves it when it is known. `h` is its bound on the pushes left.
+  // Adds the start state.
   void add(const uint16_t* b, int key, int player, int parent, int g, uint32_t weight,
            int components, int h) {
+    if (!known(b, key, player, parent, g)) insert(b, key, player, parent, g, weight, components, h);
+  }
+
+  // True when the state is stored already (then improved when g is less, in the pushes search);
+  // otherwise the slot where insert() puts it is kept.
+  bool known(const uint16_t* b, int key, int player, int parent, int g) {
     const uint64_t hash = hashOf(b, key);
     const uint64_t tag = hash & 0xffffffff00000000ull;
     if ((g_.size() + 1) * 2 > slots_.size()) grow();
@@ -591,10 +598,18 @@ class PushSearch {
         closed_[size_t(index)] = 0;
         push(index);
       }
-      return;
+      return true;
     }
+    freeSlot_ = s;
+    freeTag_ = tag;
+    return false;
+  }
+
+  // Stores a new state in the slot known() found for it. `h` is its bound on the pushes left.
+  void insert(const uint16_t* b, int key, int player, int parent, int g, uint32_t weight,
+              int components, int h) {
     const int index = static_cast<int>(g_.size());
-    slots_[s] = tag | uint64_t(index + 1);
+    slots_[freeSlot_] = freeTag_ | uint64_t(index + 1);
     boxes_.insert(boxes_.end(), b, b + n_);
     keys_.push_back(static_cast<uint16_t>(key));
     players_.push_back(static_cast<uint16_t>(player));
@@ -680,8 +695,7 @@ class PushSearch {
       boxAt_[size_t(from)] = 0;
       boxAt_[size_t(to)] = id;
       int pushes = 1;
-      bool dead = lost(to);
-      if (features_ && !dead) {
+      if (features_) {
         // On through a tunnel while the You stands in it too.
         while (!board_.goal[size_t(to)] && tunnel(to, k) && tunnel(from, k)) {
           const int ahead = to + stepOf[size_t(k)];
@@ -692,34 +706,30 @@ class PushSearch {
           from = to;
           to = ahead;
           ++pushes;
-          if (lost(to)) {
-            dead = true;
-            break;
-          }
         }
         int target = 0;
-        if (!dead && roomAt(to, target) >= 0) {
+        if (roomAt(to, target) >= 0 && routeOfBox(board_, boxAt_, from, to, target, -1, route_)) {
           // Straight to the room's next destination.
-          if (routeOfBox(board_, boxAt_, from, to, target, -1, route_)) {
-            boxAt_[size_t(to)] = 0;
-            boxAt_[size_t(target)] = id;
-            pushes += int(route_.size());
-            if (!route_.empty()) {
-              from = target - stepOf[size_t(route_.back())];
-              to = target;
-            }
+          boxAt_[size_t(to)] = 0;
+          boxAt_[size_t(target)] = id;
+          pushes += int(route_.size());
+          if (!route_.empty()) {
+            from = target - stepOf[size_t(route_.back())];
+            to = target;
           }
         }
       }
-      if (!dead) {
-        int m2 = 0;
-        for (int j = 0; j < n_; ++j) {
-          if (current_[size_t(j)] != origin) child_[size_t(m2++)] = current_[size_t(j)];
-        }
-        child_[size_t(m2)] = static_cast<uint16_t>(to);
-        for (int j = m2; j > 0 && child_[size_t(j)] < child_[size_t(j - 1)]; --j)
-          std::swap(child_[size_t(j)], child_[size_t(j - 1)]);
-        keyWalker_.walk(board_, boxAt_, from);
+      int m2 = 0;
+      for (int j = 0; j < n_; ++j) {
+        if (current_[size_t(j)] != origin) child_[size_t(m2++)] = current_[size_t(j)];
+      }
+      child_[size_t(m2)] = static_cast<uint16_t>(to);
+      for (int j = m2; j > 0 && child_[size_t(j)] < child_[size_t(j - 1)]; --j)
+        std::swap(child_[size_t(j)], child_[size_t(j - 1)]);
+      keyWalker_.walk(board_, boxAt_, from);
+      const int key = keyWalker_.smallest();
+      // A known state is only improved; the tests and figures are for new ones.
+      if (!known(child_.data(), key, from, index, g + pushes) && !lost(to)) {
         uint32_t weight = 0;
         int components = 0;
         if (features_) {
@@ -728,8 +738,8 @@ class PushSearch {
           weight =
               weights_[size_t(index)] + (packs || components < components_[size_t(index)] ? 0 : 1);
         }
-        add(child_.data(), keyWalker_.smallest(), from, index, g + pushes, weight, components,
-            bound_.moved(id - 1, to));
+        insert(child_.data(), key, from, index, g + pushes, weight, components,
+               bound_.moved(id - 1, to));
       }
       boxAt_[size_t(to)] = 0;
       boxAt_[size_t(origin)] = id;
@@ -797,12 +807,15 @@ class PushSearch {
   FrozenGoals frozenGoals_{board_};
   std::vector<int> frozen_;
   Walker walker_, keyWalker_;
+  std::vector<int> floor_;  // the cells that are not wall
   std::array<uint32_t, boardCells> areaMark_{};
   uint32_t areaStamp_ = 0;
   std::vector<int> areaQueue_, route_;
   std::vector<Push> moves_;
   std::vector<uint16_t> current_, child_;
   std::vector<uint64_t> slots_;
+  size_t freeSlot_ = 0;
+  uint64_t freeTag_ = 0;
   std::vector<uint16_t> boxes_, keys_, players_, g_, h_;
   std::vector<int32_t> parents_;
   std::vector<uint8_t> closed_, components_;
@@ -870,7 +883,7 @@ SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const S
   SolverLimits part = limits;
   part.search = SearchKind::pushes;
   part.weight = 1;
-  part.maxSeconds = limits.maxSeconds * 0.4;
+  part.maxSeconds = limits.maxSeconds * 0.25;
   SolverResult result = solveGrid(grid, startX, startY, part);
   long nodes = result.nodes;
   if (usedExact) *usedExact = false;
