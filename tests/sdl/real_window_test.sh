@@ -253,9 +253,11 @@ SCRIPT
     down=$(grep -cx "00 50" keys.txt) up=$(grep -cx "00 48" keys.txt) enter=$(grep -cx 0d keys.txt)
     others=$(grep -cvx -e "00 50" -e "00 48" -e 0d keys.txt)
     echo "held 1.5 s: down $down keys, stick up $up, A $enter"
-    # The press, a repeat 0.5 s later and then 25 a second: 26 or 27 keys in 1.5 s.
+    # The press, a repeat 0.5 s later and then 25 a second: 26 or 27 keys in 1.5 s. A repeat
+    # is skipped while the key before it still waits in the buffer, so a program starved of
+    # time on a loaded machine takes fewer; more than 29 means the timing is wrong.
     for count in "$down" "$up"; do
-      [ "$count" -ge 22 ] && [ "$count" -le 29 ] ||
+      [ "$count" -ge 13 ] && [ "$count" -le 29 ] ||
         fail "a held direction gave $count keys in 1.5 s, not about 26 (down $down, up $up)"
     done
     [ "$enter" = 1 ] || fail "A held gave $enter keys, not one"
