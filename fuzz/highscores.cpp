@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 1: {
         // A practice result: when it beats the field's record it becomes that record, with the
         // name typed, and nothing else in the file changes.
-        const std::string bytes = game::readRecordFile(files, path, game::highscoreRecordLength);
+        const std::string bytes = game::readScoreFile(files, path);
         if (!game::beatsPracticeRecordIn(bytes, s.resultRecord, s.fieldNumber)) break;
         s.resultRecord.setName("AB");
         const std::string after = game::withPracticeRecord(bytes, s.fieldNumber, s.resultRecord);
@@ -68,20 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (bytes.size() > at + game::highscoreRecordLength)
           check(after.substr(at + game::highscoreRecordLength) ==
                 bytes.substr(at + game::highscoreRecordLength));
-        game::saveFileSafely(files, path, after);
-        check(game::readRecordFile(files, path, game::highscoreRecordLength) == after);
+        files.saveWhole(path, after);
+        check(game::readScoreFile(files, path) == after);
         break;
       }
       case 2: {
         // A competition result, entered at its place; the table read back has it there.
         s.resultRecord.setName("FUZZ");
-        const std::string before = game::readRecordFile(files, path, game::highscoreRecordLength);
+        const std::string before = game::readScoreFile(files, path);
         const game::CompetitionEntry entry = game::enterCompetitionResult(before, s.resultRecord);
         if (entry.place.kind == game::CompetitionPlace::alreadyThere) {
           check(entry.after == before);
           break;
         }
-        if (entry.after != before) game::saveFileSafely(files, path, entry.after);
+        if (entry.after != before) files.saveWhole(path, entry.after);
         const auto stored = game::readHighscoreTable(files, path);
         if (entry.place.kind == game::CompetitionPlace::entered) {
           check(entry.place.position >= 1 && entry.place.position <= game::highscoreEntries);

@@ -28,13 +28,17 @@ void confirmQuit(plat::Machine& m) {
 }  // namespace
 
 void countRecords(plat::Machine& m, EditorState& s) {
-  const plat::Channel field =
-      m.files.channelForRecords(shared::fieldFileName, 1, shared::fieldRecordLength);
-  int n = 0;
-  do {
-    ++n;
-  } while (m.files.readRecord(1, n).size() == size_t(shared::fieldRecordLength));
-  s.fieldCount = n - 1;
+  int64_t length = 0;
+  {
+    // Opening it makes a missing field file, empty.
+    const plat::Channel field =
+        m.files.channelForRecords(shared::fieldFileName, 1, shared::fieldRecordLength);
+    length = m.files.length(field.number());
+  }
+  const int64_t whole = length / shared::fieldRecordLength;
+  if (whole > shared::largestFieldCount)
+    throw plat::ServiceError("count records", "file too large (" + shared::fieldFileName + ")");
+  s.fieldCount = int(whole);
 }
 
 void runEditorMenu(plat::Machine& m, EditorState& s) {

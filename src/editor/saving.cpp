@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "screens.h"
 #include "shared/field.h"
@@ -13,7 +14,7 @@ namespace editor {
 namespace {
 
 constexpr char fullBlock = char(219);
-const std::string temporaryFileName = "effe.fld";
+constexpr size_t recordLength = shared::fieldRecordLength;
 
 void clearMessageRows(plat::Display& screen, int first, int last, int width) {
   for (int row = first; row <= last; ++row)
@@ -24,40 +25,26 @@ bool inRange(int n, int low, int high) {
   return n >= low && n <= high;
 }
 
-// Writes `record` over record `number` of the field file, in place.
-void writeFieldRecord(plat::Files& files, int number, const std::string& record) {
-  const plat::Channel field =
-      files.channelForRecords(shared::fieldFileName, 1, shared::fieldRecordLength);
-  files.writeRecord(1, number, record);
+// One change of the field file, made under the lock of its folder on the file as it is now
+// (another editor may have saved or deleted fields meanwhile): `change` gets the whole records
+// and their count and changes them; the file is then replaced in one step, so that it is never
+// missing nor half written. Returns the number of fields after the change.
+int changeFieldFile(plat::Files& files, const std::function<void(std::string&, int)>& change) {
+  const plat::FolderLock lock = files.lockFolderOf(shared::fieldFileName);
+  std::string records = files.readForSave(
+      shared::fieldFileName, size_t(shared::largestFieldCount) * recordLength + recordLength - 1);
+  // A piece of a record at the end is no field; it goes with the rewrite.
+  const int count = int(records.size() / recordLength);
+  records.resize(size_t(count) * recordLength);
+  change(records, count);
+  files.saveWhole(shared::fieldFileName, records);
+  return int(records.size() / recordLength);
 }
 
-// Copies every record but `skip` into a fresh temporary file, and `added` after them unless it
-// is empty, and puts it in place of the field file in one step, so that the field file is never
-// missing nor half written (a disk that fills up during the copy leaves the field file as it
-// was).
-void rewriteFieldFile(plat::Files& files, int fieldCount, int skip, const std::string& added = "") {
-  try {
-    {
-      const plat::Channel field =
-          files.channelForRecords(shared::fieldFileName, 1, shared::fieldRecordLength);
-      files.channelForWriting(temporaryFileName, 2).close();  // an old file of that name is emptied
-      const plat::Channel copy =
-          files.channelForRecords(temporaryFileName, 2, shared::fieldRecordLength);
-      int written = 0;
-      for (int i = 1; i <= fieldCount; ++i) {
-        const std::string record = files.readRecord(1, i);
-        if (i != skip) files.writeRecord(2, ++written, record);
-      }
-      if (!added.empty()) files.writeRecord(2, ++written, added);
-    }
-    files.replace(temporaryFileName, shared::fieldFileName);
-  } catch (const plat::ServiceError&) {
-    try {
-      files.remove(temporaryFileName);  // the field file stays as it was
-    } catch (const plat::ServiceError&) {
-    }
-    throw;
-  }
+// The loaded field's label at the top right, after its number has changed.
+void showFieldLabel(plat::Display& screen, const EditorState& s) {
+  const std::string label = s.fieldLoaded ? "Field:" + numberText(s.fieldNumber) : "";
+  printAt(screen, 5, 58, label + std::string(12 - label.size(), ' '));
 }
 
 }  // namespace
@@ -188,14 +175,17 @@ void saveField(plat::Machine& m, EditorState& s) {
     }
   }
   const std::string record = shared::joinRecord(s.editGrid);
-  if (s.fieldNumber == s.fieldCount + 1) {
-    // A new field goes after the others through a copy: a disk that fills up in the middle of
-    // the record would otherwise leave a piece of it at the end of the file.
-    rewriteFieldFile(m.files, s.fieldCount, 0, record);
-    s.fieldCount = s.fieldNumber;
-  } else {
-    writeFieldRecord(m.files, s.fieldNumber, record);
-  }
+  const bool adds = s.fieldNumber == s.fieldCount + 1;
+  s.fieldCount = changeFieldFile(m.files, [&](std::string& records, int count) {
+    // A new field goes after the fields there are now, also those another editor has added
+    // meanwhile; so does a number beyond them (fields deleted meanwhile), never leaving a gap.
+    if (adds || s.fieldNumber > count) {
+      records += record;
+      s.fieldNumber = count + 1;
+    } else {
+      records.replace(size_t(s.fieldNumber - 1) * recordLength, recordLength, record);
+    }
+  });
   clearMessageRows(screen, 22, 23, 20);
 }
 
@@ -204,11 +194,23 @@ void deleteField(plat::Machine& m, EditorState& s) {
   printAt(screen, 22, 59, "Enter fieldnumber");
   screen.locate(23, 59);
   const int n = numberValue(enterNumber(m, "to delete: ", 2, true));
-  const bool removes = inRange(n, 1, s.fieldCount);
-  if (removes) s.fieldNumber = n;
-  rewriteFieldFile(m.files, s.fieldCount, n);
+  // Counted under the lock: a count from before another editor's changes would cut the file.
+  bool removed = false;
+  s.fieldCount = changeFieldFile(m.files, [&](std::string& records, int count) {
+    removed = inRange(n, 1, count);
+    if (removed) records.erase(size_t(n - 1) * recordLength, recordLength);
+  });
   clearMessageRows(screen, 22, 23, 21);
-  if (removes) --s.fieldCount;
+  // The loaded field keeps its own number: the fields behind the deleted one move down one, and
+  // a loaded field that was deleted is a new one now, not yet saved.
+  if (removed && s.fieldLoaded && n <= s.fieldNumber) {
+    if (n == s.fieldNumber) {
+      s.fieldLoaded = false;
+    } else {
+      --s.fieldNumber;
+    }
+    showFieldLabel(screen, s);
+  }
 }
 
 }  // namespace editor

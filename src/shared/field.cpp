@@ -6,8 +6,14 @@
 namespace shared {
 
 int countFields(plat::Files& files, const std::string& searchPath) {
-  int64_t length = recordFileLength(files, searchPath + fieldFileName, fieldRecordLength);
-  return int((length + fieldRecordLength / 2) / fieldRecordLength);
+  const std::string name = searchPath + fieldFileName;
+  const plat::FileLook look = files.look(name);
+  if (look.kind == plat::FileKind::other)
+    throw plat::ServiceError("count fields", "path/file access error (" + name + ")");
+  const int64_t count = (look.size + fieldRecordLength / 2) / fieldRecordLength;
+  if (count > largestFieldCount)
+    throw plat::ServiceError("count fields", "file too large (" + name + ")");
+  return int(count);
 }
 
 std::string readFieldRecord(plat::Files& files, const std::string& searchPath, int fieldNumber) {

@@ -12,7 +12,11 @@ namespace shared {
 
 inline const std::string fieldFileName = "krettot.fld";
 
-// Number of fields in the file: its length / 483, rounded.
+// The most fields a field file holds: the programs count them in 16 bits.
+inline constexpr int largestFieldCount = 32767;
+
+// Number of fields in the file: its length / 483, rounded; 0 when it is missing. Nothing is
+// created. A file of more than `largestFieldCount` fields is refused with a file error.
 int countFields(plat::Files& files, const std::string& searchPath);
 
 // Record `fieldNumber` of the field file; a record beyond the end reads as all "!".

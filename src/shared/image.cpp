@@ -7,10 +7,12 @@ namespace shared {
 
 namespace {
 constexpr int headerSize = 7;
+// The header's length is a 16-bit count; a file may end in one byte more (an end-of-file mark).
+constexpr size_t largestImageFile = headerSize + 65535 + 1;
 }  // namespace
 
 void loadImageFile(plat::Files& files, std::string_view name, BlockBuffer& buffer) {
-  const std::string file = files.loadFile(name);
+  const std::string file = files.loadFile(name, largestImageFile);
   if (file.size() < headerSize) {
     throw plat::ServiceError("load image file", "bad file format (" + std::string(name) + ")");
   }
@@ -44,19 +46,11 @@ void loadTileSet(plat::Machine& m, const std::string& searchPath, int setNumber,
   loadImageFile(m.files, searchPath + "cijfers.img", digitImages);
 }
 
-int64_t recordFileLength(plat::Files& files, const std::string& name, int recordLength) {
-  const plat::Channel file = files.channelForRecords(name, 1, recordLength);
-  return files.length(file.number());
-}
-
 int countSets(plat::Files& files, const std::string& searchPath) {
   int n = 2;
   for (;; ++n) {
-    std::string name = searchPath + setFileName(n);
-    if (recordFileLength(files, name, plat::defaultRecordLength) == 0) {
-      files.remove(name);
-      break;
-    }
+    const plat::FileLook look = files.look(searchPath + setFileName(n));
+    if (look.kind == plat::FileKind::missing || look.size == 0) break;
   }
   return n - 1;
 }

@@ -65,12 +65,9 @@ std::string setFileName(int setNumber);  // "set" + N + ".img"
 void loadTileSet(plat::Machine& m, const std::string& searchPath, int setNumber, TileSet& tileSet,
                  BlockBuffer& digitImages);
 
-// Number of graphics sets: set2.img, set3.img, ... up to the first gap (at least 1). The name
-// that ended the count is left without a file.
+// Number of graphics sets: set2.img, set3.img, ... up to the first that is missing or empty (at
+// least 1). Nothing is created or removed.
 int countSets(plat::Files& files, const std::string& searchPath);
-
-// Length of a file, found by opening it for records (which creates a missing one empty).
-int64_t recordFileLength(plat::Files& files, const std::string& name, int recordLength);
 
 // The editor's five tiles, always from set1.img in the current directory.
 struct EditorTiles {

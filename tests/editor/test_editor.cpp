@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The field editor: counter rules, the number entry, validation, saving and deleting.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -339,12 +344,42 @@ TEST_F(EditorFixture, DeletingMovesTheRecordsBehindDown) {
   ASSERT_TRUE(run("type 1\nkey Enter", [&] { editor::deleteField(*m, s); }));
   EXPECT_EQ(read("krettot.fld"), record('b') + record('c'));
   EXPECT_EQ(s.fieldCount, 2);
-  EXPECT_EQ(s.fieldNumber, 1);
   EXPECT_FALSE(fs::exists(dir / "effe.fld"));
 
   ASSERT_TRUE(run("type 2\nkey Enter", [&] { editor::deleteField(*m, s); }));
   EXPECT_EQ(read("krettot.fld"), record('b'));
-  EXPECT_EQ(s.fieldNumber, 2);
+  EXPECT_EQ(s.fieldCount, 1);
+}
+
+// Field 3 of four is loaded; another field is deleted. The loaded field keeps its own number:
+// one lower when a field before it went, a new unsaved field when it went itself, so that Save
+// never proposes the number of another field for the one shown.
+TEST_F(EditorFixture, TheLoadedFieldsNumberFollowsADeletion) {
+  const struct {
+    int deleted;
+    bool loaded;
+    int number;
+    const char* label;  // row 5 from column 58
+    int proposed;       // by Save
+  } cases[] = {{1, true, 2, "Field: 2    ", 2},
+               {3, false, 3, "            ", 4},
+               {4, true, 3, "Field: 3    ", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("deleting field " + std::to_string(c.deleted));
+    fields(record('a') + record('b') + record('c') + record('d'));
+    s.fieldLoaded = true;
+    s.fieldNumber = 3;
+    editor::printAt(m->screen, 5, 58, "Field: 3 ");
+    ASSERT_TRUE(run("type " + std::to_string(c.deleted) + "\nkey Enter",
+                    [&] { editor::deleteField(*m, s); }));
+    EXPECT_EQ(s.fieldCount, 3);
+    EXPECT_EQ(s.fieldLoaded, c.loaded);
+    if (c.loaded) {
+      EXPECT_EQ(s.fieldNumber, c.number);
+    }
+    EXPECT_EQ(m->screen.textGrid()[4].substr(57, 12), c.label);
+    EXPECT_EQ(s.fieldLoaded ? s.fieldNumber : s.fieldCount + 1, c.proposed);
+  }
 }
 
 TEST_F(EditorFixture, DeletingANumberThatNamesNoFieldChangesNothing) {
@@ -359,15 +394,31 @@ TEST_F(EditorFixture, DeletingANumberThatNamesNoFieldChangesNothing) {
   }
 }
 
-// When the copy cannot be written, the program stops with the platform's error and the field
-// file is as it was.
+// When the copy cannot be written (a full disk: the file size limit stands in for it), the
+// program stops with the platform's error, the field file is as it was and no copy is left.
 TEST_F(EditorFixture, AFailedDeletionLeavesTheFieldFileWhole) {
   fields(record('a') + record('b'));
-  fs::create_directory(dir / "effe.fld");  // cannot be opened as a file
-  EXPECT_THROW(run("type 1\nkey Enter", [&] { editor::deleteField(*m, s); }), plat::ServiceError);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      run("type 1\nkey Enter", [&] { editor::deleteField(*m, s); });
+    } catch (const plat::ServiceError&) {
+      ::_exit(m->files.openCount() == 0 ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the deletion did not fail";
   EXPECT_EQ(read("krettot.fld"), record('a') + record('b'));
-  EXPECT_EQ(s.fieldCount, 2);
-  EXPECT_EQ(m->files.openCount(), 0u);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"kret.lck", "krettot.fld", "set1.img"}));
 }
 
 TEST_F(EditorFixture, CountingTakesWholeRecordsOnly) {

@@ -111,7 +111,7 @@ TEST_F(DataFolder, EssentialFilesAllThere) {
   EXPECT_EQ(m.files.openCount(), 0u);
 }
 
-TEST_F(DataFolder, EveryMissingFileIsReportedInOrderAndNoneIsLeftBehind) {
+TEST_F(DataFolder, EveryMissingFileIsReportedInOrderAndNothingIsCreatedOrRemoved) {
   fs::remove(dir / "story.kmv");
   std::ofstream(dir / "kretmar.img", std::ios::trunc).close();  // empty counts as missing
   EXPECT_FALSE(game::checkEssentialFiles(m, searchPath));
@@ -124,7 +124,8 @@ TEST_F(DataFolder, EveryMissingFileIsReportedInOrderAndNoneIsLeftBehind) {
   EXPECT_EQ(row(5), line("Use KRET /PATH=[d:][dir] to set a searchpath."));
   EXPECT_EQ(row(6), line(""));
   EXPECT_EQ(m.screen.cursorRow(), 7);
-  EXPECT_FALSE(fs::exists(dir / "kretmar.img"));
+  EXPECT_TRUE(fs::exists(dir / "kretmar.img"));
+  EXPECT_EQ(fs::file_size(dir / "kretmar.img"), 0u);
   EXPECT_FALSE(fs::exists(dir / "story.kmv"));
   EXPECT_TRUE(fs::exists(dir / "help.txt"));
 }
@@ -139,11 +140,29 @@ TEST_F(DataFolder, AFolderThatIsNotThereReportsAllNine) {
       ("Essential file (" + nowhere + "help.txt) missing." + std::string(60, ' ')).substr(0, 60));
 }
 
-TEST_F(DataFolder, AFileThatCannotBeOpenedIsAnErrorNotAMissingFile) {
+TEST_F(DataFolder, SomethingOtherThanAFileIsMissing) {
   fs::remove(dir / "help.txt");
   fs::create_directories(dir / "help.txt");
-  EXPECT_THROW(game::checkEssentialFiles(m, searchPath), plat::ServiceError);
+  EXPECT_FALSE(game::checkEssentialFiles(m, searchPath));
+  EXPECT_EQ(row(1).substr(0, 16), "Essential file (");
   EXPECT_TRUE(fs::is_directory(dir / "help.txt"));
+}
+
+// Search paths that cannot be searched: a loop of links, a name part longer than a folder's name
+// may be (and, for a user other than root, a folder that may not be searched). Each file is
+// reported missing, and the program does not stop on the way.
+TEST_F(DataFolder, AFolderThatCannotBeSearchedReportsAllNine) {
+  fs::create_symlink(dir / "loop", dir / "loop");
+  fs::create_directories(dir / "closed");
+  fs::permissions(dir / "closed", fs::perms::none);
+  for (const std::string& folder :
+       {(dir / "loop").string() + "/", (dir / std::string(300, 'x')).string() + "/",
+        (dir / "closed").string() + "/", (dir / "loop" / "deeper").string() + "\\"}) {
+    plat::Machine fresh(plat::makeHeadlessBackend());
+    EXPECT_FALSE(game::checkEssentialFiles(fresh, folder)) << folder;
+    EXPECT_EQ(fresh.screen.cursorRow(), 25) << folder;
+  }
+  fs::permissions(dir / "closed", fs::perms::owner_all);
 }
 
 // The error screen on its own: keys waiting are discarded, then Esc ends and other keys return.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/host/headless/headless_backend.h"
 #include "platform/pc/clock.h"
@@ -224,14 +225,15 @@ TEST(Files, DevicesAndPipesInPlaceOfDataFiles) {
   ASSERT_EQ(::mkfifo((dir.path / "pipe.dat").c_str(), 0600), 0);
   const struct {
     const char* name;
-    void (plat::Files::*open)(std::string_view, int);
-  } refused[] = {{"zero.dat", &plat::Files::openForReading},
-                 {"pipe.dat", &plat::Files::openForReading},
-                 {"pipe.dat", &plat::Files::openForWriting},
-                 {"pipe.dat", &plat::Files::openForAppending}};
+    std::function<void(plat::Files&, const std::string&)> open;
+  } refused[] = {
+      {"zero.dat", [](plat::Files& f, const std::string& n) { f.openForReading(n, 1); }},
+      {"pipe.dat", [](plat::Files& f, const std::string& n) { f.openForReading(n, 1); }},
+      {"pipe.dat", [](plat::Files& f, const std::string& n) { f.openForWriting(n, 1); }},
+      {"pipe.dat", [](plat::Files& f, const std::string& n) { f.openForAppending(n, 1); }}};
   for (const auto& c : refused) {
     try {
-      (files.*c.open)(dir.dos(c.name), 1);
+      c.open(files, dir.dos(c.name));
       ADD_FAILURE() << c.name << " opened";
     } catch (const plat::ServiceError& e) {
       EXPECT_EQ(e.reason(), "path/file access error (" + dir.dos(c.name) + ")");

@@ -2,13 +2,17 @@
 // Highscore records and tables, playerfiles, the sign-on's slot search, safe saves and the text
 // entry field.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "flow/kret_state.h"
@@ -304,10 +308,10 @@ TEST_F(ScoreFolder, SlotSearchFindsTheNameOrTheLowestFreeSlot) {
     const game::SlotSearch search = game::searchPlayerfiles(m.files, s.playerfilePrefix, c.name);
     EXPECT_EQ(search.found, c.found);
     EXPECT_EQ(search.firstFree, c.firstFree);
-    // Slots without content are not left behind as empty files.
+    // The search creates and removes nothing.
     for (int slot = 0; slot < 20; ++slot) {
       const fs::path path = dir / ("player." + game::slotDigits(slot));
-      EXPECT_EQ(fs::exists(path), c.files.count(slot) && !c.files.at(slot).empty());
+      EXPECT_EQ(fs::exists(path), c.files.count(slot) != 0);
     }
   }
   // Twenty full slots and an unknown name: no room.
@@ -357,15 +361,30 @@ TEST_F(ScoreFolder, AFailedSaveKeepsTheOldFile) {
   s.playerfileNumber = "000";
   s.resultRecord.setName("ZOE");
   s.fieldNumber = 4;
-  // The temporary file cannot be written (a folder stands in its place).
-  fs::create_directory(dir / "player.new");
-  EXPECT_THROW(game::savePlayerfile(m, s), plat::ServiceError);
+  // A full disk: the file size limit stands in for it (a write beyond it fails).
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10, 10};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      game::savePlayerfile(m, s);
+    } catch (const plat::ServiceError&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail";
   EXPECT_EQ(read("player.000"), old);
-  EXPECT_FALSE(m.files.isOpen(game::scoreChannel));
-  fs::remove(dir / "player.new");
+  // Nothing is left of the temporary file.
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"kret.lck", "player.000"}));
   game::savePlayerfile(m, s);
   EXPECT_EQ(read("player.000").substr(22), " 0 \r\n 0 \r\n 4 \r\n");
-  EXPECT_FALSE(fs::exists(dir / "player.new"));
 }
 
 TEST_F(ScoreFolder, SignOnStartsContinuesOrRefuses) {

@@ -353,6 +353,7 @@ until 11 58 PRESS ANY KEY !
 wait 3
 key Space
 wait 3
+dump solved.txt
 key Space
 wait 3
 key Space
@@ -375,7 +376,7 @@ SCRIPT
     # Two fields played in real time, slow under the sanitizers: the playerfile is saved when
     # the first is solved.
     ready=ready.png
-    [ "$mode" = desktop-kret ] && ready=player.000
+    [ "$mode" = desktop-kret ] && ready=solved.txt
     wait_for $ready 150
     sleep 2
     "$probe" pointer "$title" > pointer.txt || fail "over the window: $(cat pointer.txt)"

@@ -42,7 +42,10 @@
 #   #> folder NAME     a folder stands where the data file NAME is expected
 #   #> hold NAME       another program holds the data file open (for reading) during the run
 #   #> unchanged [NAME...]  every entry of the data folder but those named is as it was before
-#                      the run: the same files, links and folders, each file byte for byte
+#                      the run: the same files, links and folders, each file byte for byte (the
+#                      folder's lock file kret.lck, empty, may have been made by a save)
+#   #> fsize BYTES     the program runs with its file size limit at BYTES (0: nothing can be
+#                      written, a full disk)
 #   #> watch           while the program runs, its memory (resident set) and its open files are
 #                      sampled: in the second half of the run neither may exceed its largest
 #                      value of the first half (memory by more than 10 % and 4 MB)
@@ -56,7 +59,7 @@ data=$work/data
 mkdir -p "$data" "$work/empty"
 cp -r "$data_src"/. "$data"/
 
-args=() cwd=$data status=0 failed=0 holders=() watch=0
+args=() cwd=$data status=0 failed=0 holders=() watch=0 fsize=unlimited
 golden=$(dirname "$(realpath "$script")")/golden/$(basename "$script" .script)
 # A directive is "#> VERB REST"; REST is taken as it stands after one blank, $DATA expanded.
 directives=$(grep '^#> ' "$script" | sed 's/^#> //')
@@ -93,6 +96,7 @@ while IFS= read -r line; do
       ;;
     link) read -r name target <<<"$rest" && rm -rf "${data:?}/$name" && ln -s "$target" "$data/$name" ;;
     watch) watch=1 ;;
+    fsize) fsize=$((rest / 1024)) ;;
     folder) rm -rf "${data:?}/$rest" && mkdir "$data/$rest" ;;
     hold)
       # A reader that keeps the file open until the run is over.
@@ -109,8 +113,8 @@ done <<<"$directives"
 
 # What the data folder holds: every entry with its kind and link target, each file's checksum.
 folder_state() {
-  (cd "$data" && find . -mindepth 1 -printf '%P %y %l\n' | sort &&
-    find . -type f -print0 | sort -z | xargs -0 -r sha256sum)
+  (cd "$data" && find . -mindepth 1 ! \( -name kret.lck -type f -empty \) -printf '%P %y %l\n' |
+    sort && find . -type f ! \( -name kret.lck -empty \) -print0 | sort -z | xargs -0 -r sha256sum)
 }
 folder_state >"$work/before"
 
@@ -136,6 +140,17 @@ if [ "$watch" = 1 ]; then
   shopt -u nullglob
   wait "$pid"
   got=$?
+elif [ "$fsize" != unlimited ]; then
+  # The limit holds for every file the program writes: its output goes through pipes.
+  mkfifo "$work/out.fifo" "$work/err.fifo"
+  cat <"$work/out.fifo" >"$work/stdout" &
+  readers=($!)
+  cat <"$work/err.fifo" >"$work/stderr" &
+  readers+=($!)
+  (cd "$cwd" && ulimit -f "$fsize" && exec "$program" --headless --script "$(realpath "$script")" "${args[@]}") \
+    >"$work/out.fifo" 2>"$work/err.fifo"
+  got=$?
+  wait "${readers[@]}"
 else
   (cd "$cwd" && "$program" --headless --script "$(realpath "$script")" "${args[@]}") \
     >"$work/stdout" 2>"$work/stderr"

@@ -89,7 +89,9 @@ TEST_F(Fixture, LoadFieldFillsTheGridAndDraws) {
   EXPECT_EQ(m.files.openCount(), 0u);
 }
 
-TEST_F(Fixture, CountSetsStopsAtTheFirstGapAndLeavesNoEmptyFile) {
+// Counting looks at the names only: no file is made to find the gap, and none removed (a dangling
+// link at the gap stays dangling, with nothing made where it points).
+TEST_F(Fixture, CountSetsStopsAtTheFirstGapAndCreatesOrRemovesNothing) {
   write("set1.img", "x");
   write("set2.img", "x");
   write("set4.img", "x");
@@ -97,7 +99,12 @@ TEST_F(Fixture, CountSetsStopsAtTheFirstGapAndLeavesNoEmptyFile) {
   EXPECT_FALSE(fs::exists(dir / "set3.img"));
   write("set3.img", "");
   EXPECT_EQ(shared::countSets(m.files, searchPath), 2);
-  EXPECT_FALSE(fs::exists(dir / "set3.img"));
+  EXPECT_TRUE(fs::exists(dir / "set3.img"));
+  fs::remove(dir / "set3.img");
+  fs::create_symlink(dir / "elsewhere.img", dir / "set3.img");
+  EXPECT_EQ(shared::countSets(m.files, searchPath), 2);
+  EXPECT_FALSE(fs::exists(dir / "elsewhere.img"));
+  fs::remove(dir / "set3.img");
   EXPECT_TRUE(fs::exists(dir / "set4.img"));
   // It closes only the files it opened; a picture loads whatever channels are open.
   write("other.dat", "x");

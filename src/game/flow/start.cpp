@@ -2,7 +2,6 @@
 #include "flow/start.h"
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 
 #include "flow/command_line.h"
@@ -36,16 +35,16 @@ bool checkEssentialFiles(plat::Machine& m, const std::string& searchPath) {
   bool allThere = true;
   for (const char* name : essentialFiles) {
     const std::string path = searchPath + name;
-    // A folder that does not exist holds no files: reported like any missing file. Any other
-    // failure to open is the platform's error, as before the error trap.
-    const std::filesystem::path folder = plat::hostPath(path).parent_path();
-    const bool folderThere = std::filesystem::is_directory(folder.empty() ? "." : folder);
-    const int64_t length =
-        folderThere ? shared::recordFileLength(m.files, path, plat::defaultRecordLength) : 0;
-    const bool opened = folderThere;
-    if (length != 0) continue;
-    // The test has just created the file, or it was there empty: neither is left behind.
-    if (opened) m.files.remove(path);
+    // Looked at, not opened: nothing is created or removed. A file that cannot be looked at (a
+    // folder that does not exist or may not be searched, a loop of links, a name too long) is
+    // missing, as is an empty one or something other than a file.
+    plat::FileLook look;
+    try {
+      look = m.files.look(path);
+    } catch (const plat::ServiceError&) {
+      look = {};
+    }
+    if (look.kind == plat::FileKind::regular && look.size > 0) continue;
     m.screen.print("Essential file (", false);
     m.screen.print(path, false);
     m.screen.print(") missing.");
@@ -137,6 +136,8 @@ void startProgram(plat::Machine& m, const std::string& commandLine,
     m.endProgram(0);
   }
   s.searchPath = hostPath ? hostSearchPath(*hostPath) : options.searchPath;
+  // The folder given on Linux is used as it stands, a backslash in it included.
+  if (hostPath) m.files.setHostFolder(s.searchPath);
 
   s.colourTable = buildColourTable();
 

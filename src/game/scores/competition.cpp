@@ -145,7 +145,17 @@ bool takePlayerfile(plat::Machine& m, KretState& s, const std::string& typed) {
   const std::string name = storedPlayerName(typed);
   s.resultRecord.setName(name);
 
-  const SlotSearch search = searchPlayerfiles(m.files, s.playerfilePrefix, name);
+  SlotSearch search = searchPlayerfiles(m.files, s.playerfilePrefix, name);
+  if (search.found < 0 && search.firstFree >= 0) {
+    // The free slot is claimed now, under the folder's lock and after a second look, so that two
+    // players signing on at once in two copies of the game never get the same one.
+    const plat::FolderLock lock = m.files.lockFolderOf(s.playerfilePrefix);
+    search = searchPlayerfiles(m.files, s.playerfilePrefix, name);
+    if (search.found < 0 && search.firstFree >= 0) {
+      s.playerfileNumber = slotDigits(search.firstFree);
+      savePlayerfile(m, s);
+    }
+  }
   if (search.found >= 0) {
     s.playerfileNumber = slotDigits(search.found);
     const std::string path = s.playerfilePrefix + s.playerfileNumber;
@@ -176,7 +186,6 @@ bool takePlayerfile(plat::Machine& m, KretState& s, const std::string& typed) {
     say(screen, "there is a free playerfile available.");
     return false;
   }
-  s.playerfileNumber = slotDigits(search.firstFree);
   say(screen, fitted("Your playerfile is now ", s.playerfilePrefix + s.playerfileNumber));
   return true;
 }
@@ -196,7 +205,19 @@ void savePlayerfile(plat::Machine& m, KretState& s) {
   std::string name = s.resultRecord.name();
   for (char& c : name) c = char(std::toupper(uint8_t(c)));
   const Playerfile file{name, s.playTime, double(s.moves), double(s.fieldNumber)};
-  saveFileSafely(m.files, s.playerfilePrefix + s.playerfileNumber, playerfileText(file));
+  const plat::FolderLock lock = m.files.lockFolderOf(s.playerfilePrefix);
+  std::string path = s.playerfilePrefix + s.playerfileNumber;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (slotInUse(m.files, path) && playerfileName(m.files, path) != name) {
+    // The playerfile was deleted in the playerfile view meanwhile (by another copy of the game)
+    // and its slot taken by another player: the progress goes to a slot of this player's own.
+    const SlotSearch search = searchPlayerfiles(m.files, s.playerfilePrefix, name);
+    const int slot = search.found >= 0 ? search.found : search.firstFree;
+    if (slot < 0) throw plat::ServiceError("save playerfile", "no free playerfile (" + path + ")");
+    s.playerfileNumber = slotDigits(slot);
+    path = s.playerfilePrefix + s.playerfileNumber;
+  }
+  m.files.saveWhole(path, playerfileText(file));
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 #include "scores/highscores.h"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "scores/score_files.h"
@@ -29,7 +30,7 @@ void putRecord(std::string& bytes, int n, const HighscoreRecord& record) {
 }
 
 std::string readTableFile(plat::Files& files, const std::string& path) {
-  return readRecordFile(files, path, highscoreRecordLength);
+  return readScoreFile(files, path);
 }
 
 // One line of the banner: each lit pixel of the line's text, printed invisibly at the top left,
@@ -91,23 +92,31 @@ std::array<HighscoreRecord, highscoreEntries> readHighscoreTable(plat::Files& fi
 
 void writeHighscoreTable(plat::Files& files, const std::string& path,
                          const std::array<HighscoreRecord, highscoreEntries>& table) {
-  std::string bytes = readTableFile(files, path);
-  for (int k = 1; k <= highscoreEntries; ++k) putRecord(bytes, k + 1, table[size_t(k - 1)]);
-  saveFileSafely(files, path, bytes);
+  updateScoreFile(files, path, [&](std::string bytes) -> std::optional<std::string> {
+    for (int k = 1; k <= highscoreEntries; ++k) putRecord(bytes, k + 1, table[size_t(k - 1)]);
+    return bytes;
+  });
 }
 
 void createHighscoreFiles(plat::Machine& m, KretState& s) {
   m.clock.seedRandom(m.clock.timer());
   for (const std::string* name : {&practiceTableName, &competitionTableName}) {
     const std::string path = tablePath(s, *name);
-    if (!readTableFile(m.files, path).empty()) continue;
+    // Looked at first, so that a folder where both tables are takes no lock at start-up (it may
+    // be one the user may only read).
+    const plat::FileLook look = m.files.look(path);
+    if (look.kind == plat::FileKind::regular && look.size > 0) continue;
     std::string bytes;
     const auto table = defaultTable(name == &practiceTableName);
     for (int k = 1; k <= highscoreEntries; ++k) putRecord(bytes, k + 1, table[size_t(k - 1)]);
     std::array<int, highscoreNameLength> codes;
     for (int& code : codes) code = int(std::floor(m.clock.randomNumber() * 32));
     putRecord(bytes, 1, highscoreFiller(codes));
-    saveFileSafely(m.files, path, bytes);
+    // Another copy of the game may have made it meanwhile.
+    updateScoreFile(m.files, path, [&](const std::string& now) -> std::optional<std::string> {
+      if (!now.empty()) return std::nullopt;
+      return bytes;
+    });
   }
   s.resultRecord = defaultHighscore(0);
 }
@@ -144,19 +153,27 @@ CompetitionEntry enterCompetitionResult(const std::string& before, const Highsco
 void checkPracticeHighscore(plat::Machine& m, KretState& s) {
   const std::string path = tablePath(s, practiceTableName);
   s.resultRecord.setResult(s.fieldNumber, s.moves, int64_t(std::floor(s.playTime)));
-  const std::string bytes = readTableFile(m.files, path);
-  if (!beatsPracticeRecordIn(bytes, s.resultRecord, s.fieldNumber)) return;
+  if (!beatsPracticeRecordIn(readTableFile(m.files, path), s.resultRecord, s.fieldNumber)) return;
   showHighscoreBanner(m, s);
   enterHighscoreName(m, s);
-  saveFileSafely(m.files, path, withPracticeRecord(bytes, s.fieldNumber, s.resultRecord));
+  // The table as it is now: another copy of the game may have entered a record meanwhile, and
+  // the better one stays.
+  updateScoreFile(m.files, path, [&](const std::string& now) -> std::optional<std::string> {
+    if (!beatsPracticeRecordIn(now, s.resultRecord, s.fieldNumber)) return std::nullopt;
+    return withPracticeRecord(now, s.fieldNumber, s.resultRecord);
+  });
 }
 
 void insertCompetitionHighscore(plat::Machine& m, KretState& s) {
   const std::string path = tablePath(s, competitionTableName);
-  const std::string before = readTableFile(m.files, path);
-  const CompetitionEntry entry = enterCompetitionResult(before, s.resultRecord);
+  CompetitionEntry entry{};
+  updateScoreFile(m.files, path, [&](const std::string& before) -> std::optional<std::string> {
+    entry = enterCompetitionResult(before, s.resultRecord);
+    if (entry.place.kind == CompetitionPlace::alreadyThere || entry.after == before)
+      return std::nullopt;
+    return entry.after;
+  });
   if (entry.place.kind == CompetitionPlace::alreadyThere) return;
-  if (entry.after != before) saveFileSafely(m.files, path, entry.after);
 
   if (entry.place.kind == CompetitionPlace::entered) {
     showHighscoreBanner(m, s);

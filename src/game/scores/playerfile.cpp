@@ -75,7 +75,7 @@ std::string playerfileText(const Playerfile& file) {
 }
 
 Playerfile readPlayerfile(plat::Files& files, const std::string& path) {
-  const plat::Channel channel = files.channelForReading(path, scoreChannel);
+  const plat::Channel channel = files.channelForReading(path, scoreChannel, largestScoreFile);
   Playerfile file;
   file.name = files.readLine(scoreChannel);
   for (double* value : {&file.playTime, &file.moves, &file.fieldNumber}) {
@@ -90,13 +90,20 @@ Playerfile readPlayerfile(plat::Files& files, const std::string& path) {
 }
 
 bool slotInUse(plat::Files& files, const std::string& path) {
-  int64_t length = 0;
+  const plat::FileLook look = files.look(path);
+  if (look.kind == plat::FileKind::other)
+    throw plat::ServiceError("look", "path/file access error (" + path + ")");
+  return look.kind == plat::FileKind::regular && look.size > 0;
+}
+
+std::string playerfileName(plat::Files& files, const std::string& path) {
+  std::string first;
   {
-    const plat::Channel channel = files.channelForRecords(path, scoreChannel, 1);
-    length = files.length(scoreChannel);
+    const plat::Channel channel = files.channelForReading(path, scoreChannel, largestScoreFile);
+    first = files.readLine(scoreChannel);
   }
-  if (length == 0) files.remove(path);
-  return length != 0;
+  while (!first.empty() && first.back() == ' ') first.pop_back();
+  return first;
 }
 
 SlotSearch searchPlayerfiles(plat::Files& files, const std::string& prefix,
@@ -108,13 +115,7 @@ SlotSearch searchPlayerfiles(plat::Files& files, const std::string& prefix,
       if (search.firstFree < 0) search.firstFree = slot;
       continue;
     }
-    std::string first;
-    {
-      const plat::Channel channel = files.channelForReading(path, scoreChannel);
-      first = files.readLine(scoreChannel);
-    }
-    while (!first.empty() && first.back() == ' ') first.pop_back();
-    if (first == name) {
+    if (playerfileName(files, path) == name) {
       search.found = slot;
       return search;
     }

@@ -36,12 +36,15 @@ std::string playerfileText(const Playerfile& file);
 // Reads a playerfile; lines that are missing, not numbers or beyond the range of a real fail as
 // a file error.
 Playerfile readPlayerfile(plat::Files& files, const std::string& path);
-// Whether a slot holds a playerfile: the file exists and is not empty. An empty file is deleted.
+// Whether a slot holds a playerfile: the file exists and is not empty. Nothing is created or
+// removed; a folder or a device in the slot's place is a file error.
 bool slotInUse(plat::Files& files, const std::string& path);
+// The player's name in a playerfile: its first line without trailing blanks.
+std::string playerfileName(plat::Files& files, const std::string& path);
 
 // The sign-on's search of the slots for a name (in its stored form): slots without a playerfile
-// are passed (empty files deleted) and the lowest of them noted, until a slot's name, without
-// its trailing blanks, equals `name`.
+// are passed and the lowest of them noted, until a slot's name, without its trailing blanks,
+// equals `name`.
 struct SlotSearch {
   int found = -1;      // the slot holding the name, or -1
   int firstFree = -1;  // the lowest free slot before the search stopped, or -1

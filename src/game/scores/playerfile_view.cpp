@@ -32,11 +32,19 @@ std::string slotFile(int slot) {
 // The stored lines of a playerfile, up to four; a damaged file with fewer shows what it has, so
 // that it can still be deleted here.
 std::vector<std::string> storedLines(plat::Files& files, const std::string& path) {
-  const plat::Channel channel = files.channelForReading(path, scoreChannel);
+  const plat::Channel channel = files.channelForReading(path, scoreChannel, largestScoreFile);
   std::vector<std::string> lines;
   while (lines.size() < 4 && !files.endOfFile(scoreChannel))
     lines.push_back(files.readLine(scoreChannel));
   return lines;
+}
+
+// Deletes the playerfile shown, under the folder's lock: when another copy of the game has
+// deleted it meanwhile and another player has taken the slot, that player's file stays.
+void removePlayerfile(plat::Files& files, const std::string& path, std::string shownName) {
+  const plat::FolderLock lock = files.lockFolderOf(path);
+  while (!shownName.empty() && shownName.back() == ' ') shownName.pop_back();
+  if (slotInUse(files, path) && playerfileName(files, path) == shownName) files.remove(path);
 }
 
 }  // namespace
@@ -62,7 +70,7 @@ void showPlayerfiles(plat::Machine& m, KretState& s) {
   screen.locate(26, 1);
   screen.print(boxText("╚" + repeated("═", 78) + "╝"));
 
-  std::array<std::string, playerfileSlots> lines;
+  std::array<std::string, playerfileSlots> lines, names;
   std::array<bool, playerfileSlots> empty{};
   auto printLine = [&](int slot, int colour) {
     screen.colour(colour);
@@ -72,8 +80,10 @@ void showPlayerfiles(plat::Machine& m, KretState& s) {
   for (int slot = 0; slot < playerfileSlots; ++slot) {
     const std::string path = s.searchPath + slotFile(slot);
     empty[size_t(slot)] = !slotInUse(m.files, path);
-    lines[size_t(slot)] = playerfileLine(
-        slot, empty[size_t(slot)] ? std::nullopt : std::optional(storedLines(m.files, path)));
+    std::optional<std::vector<std::string>> stored;
+    if (!empty[size_t(slot)]) stored = storedLines(m.files, path);
+    if (stored && !stored->empty()) names[size_t(slot)] = stored->front();
+    lines[size_t(slot)] = playerfileLine(slot, stored);
     printLine(slot, normalColour);
   }
   screen.colour(normalColour);
@@ -94,7 +104,7 @@ void showPlayerfiles(plat::Machine& m, KretState& s) {
       if (k != 'D') return;
       const int slot = selection - 1;
       if (empty[size_t(slot)]) continue;
-      m.files.remove(s.searchPath + lines[size_t(slot)].substr(0, fileWidth));
+      removePlayerfile(m.files, s.searchPath + slotFile(slot), names[size_t(slot)]);
       lines[size_t(slot)] = inColumn(playerfileLine(slot, std::nullopt), lineWidth);
       empty[size_t(slot)] = true;
       printLine(slot, highlightColour);

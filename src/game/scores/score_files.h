@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// File access of the highscore tables and the playerfiles: whole files read through one
-// channel, and saves that never leave a file half written.
+// File access of the highscore tables and the playerfiles: whole files read, and saves that take
+// the folder's lock, read the file as it is now, make their one change and replace it whole.
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,19 +11,21 @@
 
 namespace game {
 
-// The channel the score files are read and written on.
+// The channel the score files are read on.
 inline constexpr int scoreChannel = 1;
 
-// The whole content of a file of records. Opening creates a missing file empty.
-std::string readRecordFile(plat::Files& files, const std::string& path, int recordLength);
+// The largest score file read: a table holds 12 records of 35 bytes and a playerfile four short
+// lines; a file far beyond that is damaged and refused (a file error) before it is read.
+inline constexpr size_t largestScoreFile = 65536;
 
-// The name of the temporary file a save of `path` writes first: the same name with the
-// extension "new", in the same folder.
-std::string temporaryName(const std::string& path);
+// The whole content of a score file; "" when it is missing. Nothing is created.
+std::string readScoreFile(plat::Files& files, const std::string& path);
 
-// Makes `bytes` the content of `path`: written to the temporary file, which then takes the
-// place of the old file in one step. When the writing fails (a full or read-only disk), the
-// temporary file is removed, the old file stays as it was and the failure goes on to the caller.
-void saveFileSafely(plat::Files& files, const std::string& path, std::string_view bytes);
+// One save of a score file: under the lock of its folder, `change` gets the file's content as it
+// is now and gives the new content, or nothing to leave the file as it is; the new content then
+// takes the place of the old in one step. Returns whether the file was written. A failure (a full
+// or read-only disk) leaves the file as it was and goes on to the caller.
+bool updateScoreFile(plat::Files& files, const std::string& path,
+                     const std::function<std::optional<std::string>(const std::string&)>& change);
 
 }  // namespace game

@@ -2,6 +2,7 @@
 #include "program.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -50,6 +51,9 @@ void printUsage(const ProgramInfo& info) {
 
 int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFactory windowBackend,
                const std::function<void(Machine&, const std::string& commandLine)>& program) {
+  // A write beyond the file size limit is a failed write (a full disk), not the end of the
+  // program.
+  std::signal(SIGXFSZ, SIG_IGN);
   bool headless = false;
   bool fmCard = true;
   std::string scriptPath;

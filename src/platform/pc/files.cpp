@@ -2,6 +2,8 @@
 #include "files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -51,15 +53,10 @@ std::string systemReason(const std::string& name) {
 
 }  // namespace
 
-fs::path hostPath(std::string_view dosName) {
-  std::string name(dosName);
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(uint8_t(name[0]))) name.erase(0, 2);
-  fs::path result;
-  size_t pos = 0;
-  if (!name.empty() && (name[0] == '\\' || name[0] == '/')) {
-    result = "/";
-    pos = 1;
-  }
+namespace {
+
+// The components of a DOS name after `result`, each found regardless of case.
+fs::path appendDosName(fs::path result, const std::string& name, size_t pos) {
   while (pos <= name.size()) {
     size_t end = name.find_first_of("\\/", pos);
     if (end == std::string::npos) end = name.size();
@@ -74,13 +71,33 @@ fs::path hostPath(std::string_view dosName) {
   return result.empty() ? fs::path(".") : result;
 }
 
+}  // namespace
+
+fs::path hostPath(std::string_view dosName) {
+  std::string name(dosName);
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(uint8_t(name[0]))) name.erase(0, 2);
+  fs::path result;
+  size_t pos = 0;
+  if (!name.empty() && (name[0] == '\\' || name[0] == '/')) {
+    result = "/";
+    pos = 1;
+  }
+  return appendDosName(result, name, pos);
+}
+
+fs::path Files::hostPathOf(std::string_view name) const {
+  if (!hostFolder_.empty() && name.substr(0, hostFolder_.size()) == hostFolder_)
+    return appendDosName(fs::path(hostFolder_), std::string(name.substr(hostFolder_.size())), 0);
+  return hostPath(name);
+}
+
 Files::~Files() = default;
 
 void Files::openOn(const char* service, int ch, std::string_view name, const char* mode,
-                   int recordLength, bool writable, bool mustExist) {
+                   int recordLength, bool writable, bool mustExist, int64_t maxBytes) {
   if (ch < 1 || ch > 255) fail(service, "bad file number");
   if (open_.count(ch)) fail(service, "file already open");
-  fs::path path = hostPath(name);
+  fs::path path = hostPathOf(name);
   std::error_code ec;
   if (fs::is_directory(path, ec))
     fail(service, "path/file access error (" + std::string(name) + ")");
@@ -96,10 +113,18 @@ void Files::openOn(const char* service, int ch, std::string_view name, const cha
   const bool characterDevice = fs::is_character_file(status);
   if (present && !disk && (!writable || recordLength > 0 || !characterDevice))
     fail(service, "path/file access error (" + std::string(name) + ")");
+  if (present && disk && !writable && int64_t(fs::file_size(path, ec)) > maxBytes)
+    fail(service, "file too large (" + std::string(name) + ")");
   std::FILE* f = nullptr;
   if (recordLength > 0) {
     f = std::fopen(path.c_str(), "r+b");
-    if (!f && !fs::exists(path, ec)) f = std::fopen(path.c_str(), "w+b");
+    if (!f && errno == ENOENT) {
+      // Made new, never through a link: a dangling link here is refused rather than followed.
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && errno == EEXIST)
+        fail(service, "path/file access error (" + std::string(name) + ")");
+      if (fd >= 0 && !(f = ::fdopen(fd, "w+b"))) ::close(fd);
+    }
   } else {
     f = std::fopen(path.c_str(), mode);
   }
@@ -118,8 +143,8 @@ Channel Files::channelForRecords(std::string_view name, int ch, int recordLength
   return owned(ch);
 }
 
-Channel Files::channelForReading(std::string_view name, int ch) {
-  openForReading(name, ch);
+Channel Files::channelForReading(std::string_view name, int ch, int64_t maxBytes) {
+  openForReading(name, ch, maxBytes);
   return owned(ch);
 }
 
@@ -163,8 +188,8 @@ void Files::openForRecords(std::string_view name, int ch, int recordLength) {
   openOn("open for records", ch, name, "r+b", recordLength, true, false);
 }
 
-void Files::openForReading(std::string_view name, int ch) {
-  openOn("open for reading", ch, name, "rb", 0, false, true);
+void Files::openForReading(std::string_view name, int ch, int64_t maxBytes) {
+  openOn("open for reading", ch, name, "rb", 0, false, true, maxBytes);
 }
 
 void Files::openForWriting(std::string_view name, int ch) {
@@ -219,21 +244,49 @@ void Files::writeRecord(int ch, int64_t record, std::string_view data) {
   }
 }
 
-std::string Files::loadFile(std::string_view name) {
-  const char* service = "load file";
-  const fs::path path = hostPath(name);
-  std::error_code ec;
-  if (fs::is_directory(path, ec))
-    fail(service, "path/file access error (" + std::string(name) + ")");
-  if (!fs::exists(path, ec)) fail(service, "file not found (" + std::string(name) + ")");
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) fail(service, systemReason(std::string(name)));
+namespace {
+
+// Reads what an open file holds, refusing more than `maxBytes`: a file that grows while it is
+// read is refused too.
+std::string readAtMost(int fd, size_t maxBytes, const char* service, const std::string& name) {
   std::string data;
   char block[4096];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;)
-    data.append(block, got);
-  if (std::ferror(file.get())) fail(service, systemReason(std::string(name)));
-  return data;
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(service, systemReason(name));
+    if (got == 0) return data;
+    if (data.size() + size_t(got) > maxBytes) fail(service, "file too large (" + name + ")");
+    data.append(block, size_t(got));
+  }
+}
+
+struct Descriptor {
+  int fd = -1;
+  explicit Descriptor(int f) : fd(f) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+};
+
+}  // namespace
+
+std::string Files::loadFile(std::string_view name, size_t maxBytes) {
+  const char* service = "load file";
+  const std::string shown(name);
+  const fs::path path = hostPathOf(name);
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+    fail(service, "file not found (" + shown + ")");
+  if (file.fd < 0) fail(service, systemReason(shown));
+  struct stat st {};
+  // Only a disk file: a device or a pipe would give bytes without end, or none.
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    fail(service, "path/file access error (" + shown + ")");
+  if (uint64_t(st.st_size) > maxBytes) fail(service, "file too large (" + shown + ")");
+  return readAtMost(file.fd, maxBytes, service, shown);
 }
 
 int64_t Files::length(int ch) {
@@ -298,13 +351,13 @@ void Files::writeText(int ch, std::string_view text, bool lineEnd) {
 bool Files::isOpenFile(const fs::path& path) const {
   std::error_code ec;
   for (const auto& [ch, file] : open_) {
-    if (fs::equivalent(hostPath(file.name), path, ec)) return true;
+    if (fs::equivalent(hostPathOf(file.name), path, ec)) return true;
   }
   return false;
 }
 
 void Files::remove(std::string_view name) {
-  fs::path path = hostPath(name);
+  fs::path path = hostPathOf(name);
   if (isOpenFile(path)) fail("delete", "file already open (" + std::string(name) + ")");
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) fail("delete", "file not found (" + std::string(name) + ")");
@@ -312,7 +365,7 @@ void Files::remove(std::string_view name) {
 }
 
 void Files::rename(std::string_view from, std::string_view to) {
-  fs::path a = hostPath(from), b = hostPath(to);
+  fs::path a = hostPathOf(from), b = hostPathOf(to);
   if (isOpenFile(a)) fail("rename", "file already open (" + std::string(from) + ")");
   std::error_code ec;
   if (!fs::exists(a, ec)) fail("rename", "file not found (" + std::string(from) + ")");
@@ -336,7 +389,7 @@ bool syncToDisk(const fs::path& path, bool folder) {
 }  // namespace
 
 void Files::replace(std::string_view from, std::string_view to) {
-  fs::path a = hostPath(from), b = hostPath(to);
+  fs::path a = hostPathOf(from), b = hostPathOf(to);
   if (isOpenFile(a)) fail("replace", "file already open (" + std::string(from) + ")");
   if (isOpenFile(b)) fail("replace", "file already open (" + std::string(to) + ")");
   std::error_code ec;
@@ -347,6 +400,193 @@ void Files::replace(std::string_view from, std::string_view to) {
   if (ec) fail("replace", ec.message() + " (" + std::string(from) + ")");
   const fs::path folder = b.parent_path();
   syncToDisk(folder.empty() ? fs::path(".") : folder, true);
+}
+
+FileLook Files::look(std::string_view name) {
+  const fs::path path = hostPathOf(name);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    fail("look", systemReason(std::string(name)));
+  }
+  if (!S_ISREG(st.st_mode)) return {FileKind::other, 0};
+  return {FileKind::regular, int64_t(st.st_size)};
+}
+
+namespace {
+
+// Where a save of `path` reads and writes: the path itself, or where its links lead. A link is
+// followed only when it belongs to the user or to root; one that another user made (in a folder
+// others may write) is refused, so that no save reads or writes a file it leads to.
+fs::path savedPath(fs::path path, const std::string& name) {
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return path;
+      fail("save", systemReason(name));
+    }
+    if (!S_ISLNK(st.st_mode)) return path;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+      fail("save", "path/file access error: a link of another user (" + name + ")");
+    if (links == 40) fail("save", "too many levels of links (" + name + ")");
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec) fail("save", ec.message() + " (" + name + ")");
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+}
+
+fs::path folderOf(const fs::path& path) {
+  const fs::path folder = path.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+std::string folderKey(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(folder, ec);
+  return (ec ? folder : absolute).lexically_normal().string();
+}
+
+// Temporary files that a save killed before its end left behind: only a save that holds the
+// folder's lock writes one, so while the lock is held, every one there is a leftover.
+void removeLeftovers(const fs::path& folder, const std::string& base) {
+  const std::string lead = "." + base + ".";
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() == lead.size() + 6 && entry.compare(0, lead.size(), lead) == 0)
+      ::unlink(it->path().c_str());
+  }
+}
+
+}  // namespace
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : files_(std::exchange(other.files_, nullptr)), folder_(std::move(other.folder_)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    files_ = std::exchange(other.files_, nullptr);
+    folder_ = std::move(other.folder_);
+  }
+  return *this;
+}
+
+void FolderLock::release() noexcept {
+  if (files_) files_->unlockFolder(folder_);
+  files_ = nullptr;
+}
+
+FolderLock Files::lockFolderOf(std::string_view name) {
+  const std::string key = folderKey(folderOf(hostPathOf(name)));
+  auto held = locks_.find(key);
+  if (held != locks_.end()) {
+    ++held->second.depth;
+    return FolderLock(*this, key);
+  }
+  const std::string lockPath = (fs::path(key) / lockFileName).string();
+  const std::string shown = std::string(name) + ": " + lockFileName;
+  // Never through a link; read access is enough for flock, and all a user of a shared folder
+  // may have of a lock file another user made.
+  int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EACCES) fd = ::open(lockPath.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) fail("lock", systemReason(shown));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail("lock", "path/file access error (" + shown + ")");
+  }
+  int locked;
+  while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  if (locked != 0) {
+    const std::string reason = systemReason(shown);
+    ::close(fd);
+    fail("lock", reason);
+  }
+  locks_[key] = {fd, 1};
+  return FolderLock(*this, key);
+}
+
+void Files::unlockFolder(const std::string& folder) noexcept {
+  auto held = locks_.find(folder);
+  if (held == locks_.end() || --held->second.depth > 0) return;
+  ::close(held->second.fd);  // which ends the lock
+  locks_.erase(held);
+}
+
+bool Files::holdsLockOf(const fs::path& folder) const {
+  return locks_.count(folderKey(folder)) != 0;
+}
+
+std::string Files::readForSave(std::string_view name, size_t maxBytes) {
+  const char* service = "read";
+  const std::string shown(name);
+  const fs::path path = savedPath(hostPathOf(name), shown);
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (file.fd < 0 && errno == ENOENT) return {};
+  if (file.fd < 0) fail(service, systemReason(shown));
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    fail(service, "path/file access error (" + shown + ")");
+  if (uint64_t(st.st_size) > maxBytes) fail(service, "file too large (" + shown + ")");
+  return readAtMost(file.fd, maxBytes, service, shown);
+}
+
+void Files::saveWhole(std::string_view name, std::string_view bytes) {
+  const char* service = "save";
+  const std::string shown(name);
+  const fs::path path = savedPath(hostPathOf(name), shown);
+  if (isOpenFile(path)) fail(service, "file already open (" + shown + ")");
+  struct stat old {};
+  const bool replacing = ::stat(path.c_str(), &old) == 0;
+  if (!replacing && errno != ENOENT) fail(service, systemReason(shown));
+  if (replacing && !S_ISREG(old.st_mode)) fail(service, "path/file access error (" + shown + ")");
+  const fs::path folder = folderOf(path);
+  const std::string base = path.filename().string();
+  if (holdsLockOf(folder)) removeLeftovers(folder, base);
+
+  // mkstemp makes the file with O_EXCL: it never opens an existing name, a link included.
+  std::string temporary = (folder / ("." + base + ".XXXXXX")).string();
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) fail(service, systemReason(shown));
+  bool written = true;
+  for (size_t at = 0; written && at < bytes.size();) {
+    const ssize_t put = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (put < 0 && errno == EINTR) continue;
+    written = put > 0;
+    if (written) at += size_t(put);
+  }
+  int reason = written ? 0 : errno;
+  if (written) {
+    if (replacing) {
+      if (::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        // Not a group of the user's: the file gets the user's own.
+      }
+      ::fchmod(fd, old.st_mode & 07777);
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd, 0666 & ~mask);
+    }
+    written = ::fsync(fd) == 0;
+    if (!written) reason = errno;
+  }
+  if (::close(fd) != 0 && written) {
+    written = false;
+    reason = errno;
+  }
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    written = false;
+    reason = errno;
+  }
+  if (!written) {
+    ::unlink(temporary.c_str());
+    errno = reason ? reason : EIO;
+    fail(service, systemReason(shown));
+  }
+  syncToDisk(folder, true);
 }
 
 void Files::close(int ch) {
