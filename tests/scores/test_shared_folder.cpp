@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves in a folder that is not the program's alone: the file keeps its mode and group, links
 // planted by another user never lead a save outside the folder, a link of the user's own is
 // followed and stays a link, and nothing is left behind but the files and the folder's lock.
