@@ -156,6 +156,10 @@ bool validateField(plat::Machine& m, const EditorState& s) {
 void saveField(plat::Machine& m, EditorState& s) {
   plat::Display& screen = m.screen;
   if (!validateField(m, s)) return;
+  // Counted anew, so that the number proposed for a new field follows the fields another editor
+  // has added meanwhile.
+  s.fieldCount = int(std::min<int64_t>(m.files.look(shared::fieldFileName).size / recordLength,
+                                       shared::largestFieldCount));
   if (!s.fieldLoaded) s.fieldNumber = s.fieldCount + 1;
   printAt(screen, 22, 59, "Field:" + numberText(s.fieldNumber));
   printAt(screen, 23, 59, "Ok (y/n) ?");

@@ -44,6 +44,12 @@
 #   #> unchanged [NAME...]  every entry of the data folder but those named is as it was before
 #                      the run: the same files, links and folders, each file byte for byte (the
 #                      folder's lock file kret.lck, empty, may have been made by a save)
+#   #> beside PROGRAM SCRIPT  while the program runs, PROGRAM (kret or gridpad) runs SCRIPT (a path
+#                      relative to this script's folder) in the same folder at the same time (the
+#                      two meet through files: "dump" writes one, "await" waits for one); it must
+#                      end with status 0
+#   #> signal FILE SIGNAL  once the program has written FILE (a "dump"), it gets SIGNAL (TERM,
+#                      INT, HUP)
 #   #> fsize BYTES     the program runs with its file size limit at BYTES (0: nothing can be
 #                      written, a full disk)
 #   #> watch           while the program runs, its memory (resident set) and its open files are
@@ -59,7 +65,7 @@ data=$work/data
 mkdir -p "$data" "$work/empty"
 cp -r "$data_src"/. "$data"/
 
-args=() cwd=$data status=0 failed=0 holders=() watch=0 fsize=unlimited
+args=() cwd=$data status=0 failed=0 holders=() watch=0 fsize=unlimited besides=() signal=
 golden=$(dirname "$(realpath "$script")")/golden/$(basename "$script" .script)
 # A directive is "#> VERB REST"; REST is taken as it stands after one blank, $DATA expanded.
 directives=$(grep '^#> ' "$script" | sed 's/^#> //')
@@ -97,6 +103,8 @@ while IFS= read -r line; do
     link) read -r name target <<<"$rest" && rm -rf "${data:?}/$name" && ln -s "$target" "$data/$name" ;;
     watch) watch=1 ;;
     fsize) fsize=$((rest / 1024)) ;;
+    beside) besides+=("$rest") ;;
+    signal) signal=$rest ;;
     folder) rm -rf "${data:?}/$rest" && mkdir "$data/$rest" ;;
     hold)
       # A reader that keeps the file open until the run is over.
@@ -117,6 +125,19 @@ folder_state() {
     sort && find . -type f ! \( -name kret.lck -empty \) -print0 | sort -z | xargs -0 -r sha256sum)
 }
 folder_state >"$work/before"
+
+# The programs beside this one, started first.
+beside_pids=() beside_n=0
+for entry in "${besides[@]}"; do
+  read -r other other_script <<<"$entry"
+  other_program=$kret
+  [ "$other" = gridpad ] && other_program=$gridpad
+  beside_n=$((beside_n + 1))
+  (cd "$cwd" && exec "$other_program" --headless \
+    --script "$(realpath "$(dirname "$script")/$other_script")") \
+    >"$work/beside$beside_n.out" 2>"$work/beside$beside_n.err" &
+  beside_pids+=($!)
+done
 
 if [ "$watch" = 1 ]; then
   # A small quarantine, so that the address sanitizer's keeping of freed memory does not look
@@ -140,6 +161,19 @@ if [ "$watch" = 1 ]; then
   shopt -u nullglob
   wait "$pid"
   got=$?
+elif [ -n "$signal" ]; then
+  read -r signal_file signal_name <<<"$signal"
+  (cd "$cwd" && exec "$program" --headless --script "$(realpath "$script")" "${args[@]}") \
+    >"$work/stdout" 2>"$work/stderr" &
+  pid=$!
+  for _ in $(seq 6000); do
+    [ -e "$cwd/$signal_file" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  kill -s "$signal_name" "$pid" 2>/dev/null
+  wait "$pid"
+  got=$?
 elif [ "$fsize" != unlimited ]; then
   # The limit holds for every file the program writes: its output goes through pipes.
   mkfifo "$work/out.fifo" "$work/err.fifo"
@@ -157,6 +191,15 @@ else
   got=$?
 fi
 for holder in "${holders[@]}"; do kill "$holder" 2>/dev/null; done
+for i in "${!beside_pids[@]}"; do
+  wait "${beside_pids[$i]}"
+  beside_status=$?
+  if [ "$beside_status" != 0 ]; then
+    echo "FAIL: the program beside, ${besides[$i]}, ended with status $beside_status"
+    cat "$work/beside$((i + 1)).err"
+    failed=1
+  fi
+done
 
 fail() {
   echo "FAIL: $*"

@@ -36,6 +36,13 @@ void showFrame(plat::Machine& m, double seconds) {
 void completionDisplay(plat::Machine& m, KretState& s) {
   plat::Display& screen = m.screen;
   fixResult(m, s);
+  // In a competition the solved field is saved before anything waits, so that a window closed
+  // or a program ended at "PRESS ANY KEY !" keeps it.
+  if (s.competitionMode && !s.demoMode) {
+    s.fieldNumber += 1;
+    savePlayerfile(m, s);
+    s.fieldNumber -= 1;
+  }
 
   screen.colour(15);
   screen.locate(8, 66);
@@ -137,8 +144,7 @@ bool completeField(plat::Machine& m, KretState& s) {
   completionDisplay(m, s);
   s.timerRunning = false;
   if (!s.competitionMode) return false;
-  s.fieldNumber += 1;
-  savePlayerfile(m, s);
+  s.fieldNumber += 1;  // saved as the next field to play before the completion display
   drawPlayScreen(m, s);
   return true;
 }

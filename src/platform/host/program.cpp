@@ -16,6 +16,27 @@ namespace plat {
 
 namespace {
 
+// A signal that asks the program to end (SIGTERM, SIGINT, SIGHUP), caught and kept until the
+// machine next looks at its events: the program ends there, between two of its operations,
+// never in the middle of a save.
+volatile std::sig_atomic_t endingSignal = 0;
+
+void keepEndingSignal(int signal) {
+  if (endingSignal == 0) endingSignal = signal;
+}
+
+void catchEndingSignals() {
+  struct sigaction action{};
+  action.sa_handler = keepEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // a save waiting for the folder's lock goes on waiting
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
 double localTimeOfDay() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -47,6 +68,9 @@ void printUsage(const ProgramInfo& info) {
   if (!info.details.empty()) std::printf("\n%s", info.details.c_str());
 }
 
+int runMachine(int argc, char** argv, const ProgramInfo& info, WindowBackendFactory windowBackend,
+               const std::function<void(Machine&, const std::string& commandLine)>& program);
+
 }  // namespace
 
 int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFactory windowBackend,
@@ -54,9 +78,25 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
   // A write beyond the file size limit is a failed write (a full disk), not the end of the
   // program.
   std::signal(SIGXFSZ, SIG_IGN);
+  catchEndingSignals();
+  const int status = runMachine(argc, argv, info, windowBackend, program);
+  // Ended by a signal: once everything is closed, the signal ends the process as its sender
+  // expects.
+  if (const int signal = endingSignal; signal != 0 && status == 128 + signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+  return status;
+}
+
+namespace {
+
+int runMachine(int argc, char** argv, const ProgramInfo& info, WindowBackendFactory windowBackend,
+               const std::function<void(Machine&, const std::string& commandLine)>& program) {
   bool headless = false;
   bool fmCard = true;
   std::string scriptPath;
+  bool scriptGiven = false;
   double startOfDay = -1;
   std::string commandLine;
   std::map<std::string, std::string> programOptions;
@@ -87,6 +127,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
         fmCard = false;
       } else if (arg == "--script") {
         scriptPath = value("--script");
+        scriptGiven = true;
       } else if (arg == "--clock") {
         std::string v = value("--clock");
         char* end = nullptr;
@@ -108,6 +149,15 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
     }
   }
 
+  // Without a script a headless run would wait for keys that never come.
+  if (scriptGiven && scriptPath.empty()) {
+    std::fprintf(stderr, "%s: --script needs a file name\n", info.name.c_str());
+    return 2;
+  }
+  if (headless && !scriptGiven) {
+    std::fprintf(stderr, "%s: --headless needs --script FILE\n", info.name.c_str());
+    return 2;
+  }
   std::unique_ptr<Script> script;
   if (!scriptPath.empty()) {
     try {
@@ -127,6 +177,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
     // Headless, only a recording hears the FM card.
     machine.fmUnheard = headless && !(script && script->records());
     if (script) machine.setScript(std::move(script));
+    machine.endingSignal = &endingSignal;
     machine.programOptions = std::move(programOptions);
     machine.fmCard = fmCard;
     try {
@@ -161,5 +212,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
   }
   return status;
 }
+
+}  // namespace
 
 }  // namespace plat

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "script.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/pc/machine.h"
 #include "png.h"
@@ -124,9 +128,16 @@ std::string keyForName(const std::string& name) {
 std::unique_ptr<Script> Script::load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScriptError(0, "cannot read script " + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse(text.str());
+  // Read in pieces up to a limit: a device without end (/dev/zero) is refused, not held whole.
+  std::string text;
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    if (text.size() + size_t(in.gcount()) > largestScript)
+      throw ScriptError(0, "script too large " + path);
+    text.append(block, size_t(in.gcount()));
+  }
+  if (in.bad()) throw ScriptError(0, "cannot read script " + path);
+  return parse(text);
 }
 
 std::unique_ptr<Script> Script::parse(const std::string& text) {
@@ -191,6 +202,14 @@ std::unique_ptr<Script> Script::parse(const std::string& text) {
       } else {
         line.seconds = defaultUntilSeconds;
       }
+    } else if (command == "await") {
+      std::string file, limit, extra;
+      if (!(words >> file) || (words >> limit && words >> extra))
+        throw ScriptError(number, "await needs FILE [SECONDS]");
+      line.text = file;
+      line.seconds = defaultUntilSeconds;
+      if (!limit.empty() && !readSeconds(limit, line.seconds))
+        throw ScriptError(number, "bad number of seconds '" + limit + "'");
     } else if (command == "close") {
       std::string extra;
       if (words >> extra) throw ScriptError(number, "close takes nothing");
@@ -251,6 +270,19 @@ void Script::run(Machine& machine, double now) {
       }
       printGrid(textGrid(machine.screen));
       throw ProgramExit{3};
+    } else if (line.command == "await") {
+      // Another program writes the file: the wait is in real time, and the program's own time
+      // stands still meanwhile.
+      const auto limit =
+          std::chrono::steady_clock::now() + std::chrono::duration<double>(line.seconds);
+      while (::access(line.text.c_str(), F_OK) != 0) {
+        if (std::chrono::steady_clock::now() > limit) {
+          std::fprintf(stderr, "script line %d: waited %g s for the file %s\n", line.number,
+                       line.seconds, line.text.c_str());
+          throw ProgramExit{3};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
     } else if (line.command == "audio") {
       machine.audioCapturePath = line.text;
       machine.mixer.startCapture();

@@ -34,6 +34,8 @@ class Script : public Driver {
   // The script asks for a recording of the sound (an audio line).
   bool records() const;
 
+  // The largest script read, in bytes.
+  static constexpr size_t largestScript = 16 << 20;
   // Limit of an until line without one, in seconds of program time.
   static constexpr double defaultUntilSeconds = 60;
 

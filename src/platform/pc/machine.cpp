@@ -120,6 +120,7 @@ void Machine::run(Step step) {
     throw;
   }
   pumping_ = false;
+  if (endingSignal && *endingSignal != 0 && !closeRequested_) requestClose(128 + *endingSignal);
   if (closeRequested_) throw ProgramExit{closeStatus_};
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 // The machine a program runs on: display, keyboard, clock, speaker, files, and the backend that
 // stands in for the PC. Programs get a Machine& and use only its services.
+#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,9 @@ class Machine {
   // The first call that shows something or waits ends the console phase (the window opens).
   void activate();
   bool active() const { return active_; }
+  // Set by the host: a signal that asks the program to end (its number, 0 while none came). The
+  // next pump ends the program with status 128 + that number.
+  const volatile std::sig_atomic_t* endingSignal = nullptr;
   // The window was closed or the script asked to end: the next pump ends the program.
   void requestClose(int status = 0) {
     closeRequested_ = true;
