@@ -2,12 +2,16 @@
 #pragma once
 // The demo file field.dmo: for each recorded field its marker (the field number as two digits),
 // then one scan character per step. Read the same way by the game's demo and the data tool.
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace shared {
 
 inline const std::string demoFileName = "field.dmo";
+// The largest demo file read: the recordings of 20 short solutions take a few kilobytes, and a
+// file far beyond that (one of zeros, say) would only hold up the start of the demo.
+inline constexpr int64_t largestDemoFile = 1 << 20;
 // Fields 1 to demoFieldCount have a recording; the demo plays one of them, chosen at random.
 constexpr int demoFieldCount = 20;
 

@@ -4,11 +4,15 @@
 // a code. 12 begins a new page (the rest of the line is not shown), 11 marks a highlighted line,
 // 14 a heading bar, and any other first character belongs to an ordinary line, shown whole. An
 // empty line keeps the code of the last line that was not empty (at the start: ordinary).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace shared {
+
+// The largest help text read: hundreds of pages of the 25-row text screen.
+inline constexpr int64_t largestHelpText = 1 << 20;
 
 constexpr int helpPageBreakCode = 12;
 constexpr int helpHighlightCode = 11;

@@ -5,8 +5,12 @@
 // s + scrollK1 - floor(scrollK2 * sin i), sin in single precision.
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace shared {
+
+// The largest scroll text read: thousands of lines, hours of scrolling.
+inline constexpr int64_t largestScrollText = 1 << 20;
 
 constexpr int scrollK1 = -77;
 constexpr int scrollK2 = 23;

@@ -15,7 +15,7 @@ constexpr double demoKeyInterval = 0.1;
 void prepareDemo(plat::Machine& m, KretState& s) {
   plat::Files& files = m.files;
   const bool fieldExists = s.fieldNumber <= shared::countFields(files, s.searchPath);
-  files.openForReading(s.searchPath + shared::demoFileName, demoChannel);
+  files.openForReading(s.searchPath + shared::demoFileName, demoChannel, shared::largestDemoFile);
   if (!fieldExists) {
     // A field beyond the end of the field file has no You to play with: the file is read to
     // its end, so the demo ends at its first pass as for a field without a recording.

@@ -25,7 +25,8 @@ void runHelpViewer(plat::Machine& m, KretState& s) {
   plat::Display& screen = m.screen;
   screen.clearScreen();
   screen.setScreenMode(plat::ScreenMode::Text);
-  const plat::Channel file = m.files.channelForReading(s.searchPath + "help.txt", channel);
+  const plat::Channel file =
+      m.files.channelForReading(s.searchPath + "help.txt", channel, shared::largestHelpText);
   int code = 0;
   do {
     screen.colour(7, 0);

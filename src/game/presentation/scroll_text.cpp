@@ -112,7 +112,8 @@ std::string readWholeFile(plat::Files& files, int ch) {
 void scrollText(plat::Machine& m, KretState& s, const std::string& name, Pace& pace) {
   plat::Display& screen = m.screen;
   screen.colour(inkAttribute);
-  const plat::Channel file = m.files.channelForReading(s.searchPath + name, channel);
+  const plat::Channel file =
+      m.files.channelForReading(s.searchPath + name, channel, shared::largestScrollText);
   const std::string bytes = readWholeFile(m.files, file.number());
   size_t at = 0;
   const auto atEnd = [&] { return at >= bytes.size(); };
