@@ -421,6 +421,36 @@ TEST_F(EditorFixture, AFailedDeletionLeavesTheFieldFileWhole) {
   EXPECT_EQ(names, (std::vector<std::string>{"kret.lck", "krettot.fld", "set1.img"}));
 }
 
+// Links planted by another user at the names a save touches (the field file, the old copy's
+// name, the lock): the save is refused or goes on without them, and the file they lead to,
+// outside the folder, never changes. A link of the user's own is followed and stays a link.
+TEST_F(EditorFixture, SavesNeverFollowAnotherUsersLinkOutOfTheFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  for (const char* name : {"krettot.fld", "effe.fld", "kret.lck"}) {
+    SCOPED_TRACE(name);
+    testsupport::TempDir outside;
+    outside.write("victim", "not a field");
+    fields(record('a'));
+    fs::remove(dir / name);
+    fs::create_symlink(outside / "victim", dir / name);
+    ASSERT_EQ(::lchown((dir / name).c_str(), 65534, 65534), 0);
+    try {
+      run("type 1\nkey Enter", [&] { editor::deleteField(*m, s); });
+    } catch (const plat::ServiceError&) {
+    }
+    EXPECT_EQ(outside.read("victim"), "not a field");
+    fs::remove(dir / name);
+  }
+  testsupport::TempDir elsewhere;
+  elsewhere.write("fields", record('a') + record('b'));
+  fs::remove(dir / "krettot.fld");
+  fs::create_symlink(elsewhere / "fields", dir / "krettot.fld");
+  editor::countRecords(*m, s);
+  ASSERT_TRUE(run("type 1\nkey Enter", [&] { editor::deleteField(*m, s); }));
+  EXPECT_TRUE(fs::is_symlink(dir / "krettot.fld"));
+  EXPECT_EQ(elsewhere.read("fields"), record('b'));
+}
+
 TEST_F(EditorFixture, CountingTakesWholeRecordsOnly) {
   for (size_t bytes : {0u, 483u, 3u * 483 + 482}) {
     write("krettot.fld", std::string(bytes, '0'));

@@ -58,6 +58,23 @@ TEST(Files, NamesAreFoundRegardlessOfCase) {
   EXPECT_THROW(files.openForReading(dir.dos("missing.txt"), 2), plat::ServiceError);
 }
 
+// A host folder given as it stands: a "\\" in its name is a character of the name, and only the
+// names after it are read the DOS way.
+TEST(Files, AHostFolderIsUsedAsItStands) {
+  TempDir dir;
+  const fs::path odd = dir.path / "two\\parts";
+  fs::create_directories(odd / "Sub");
+  writeFile(odd / "Sub" / "hisc.dat", "x");
+  const std::string prefix = odd.string() + "/";
+  plat::Files files;
+  EXPECT_EQ(files.look(prefix + "SUB\\HISC.DAT").kind, plat::FileKind::missing);
+  files.setHostFolder(prefix);
+  EXPECT_EQ(files.look(prefix + "SUB\\HISC.DAT").kind, plat::FileKind::regular);
+  EXPECT_EQ(files.hostPathOf(prefix + "SUB\\HISC.DAT"), odd / "Sub" / "hisc.dat");
+  files.saveWhole(prefix + "Sub\\new.dat", "abc");
+  EXPECT_EQ(files.loadFile(prefix + "sub/NEW.DAT", 10), "abc");
+}
+
 TEST(Files, TextLinesAndCharacters) {
   TempDir dir;
   writeFile(dir.path / "t.txt", "one\r\ntwo\nthree");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Scripted sessions through runProgram: keys, waits, dumps, expectations and exit statuses.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,6 +78,51 @@ TEST(Script, ExitStatuses) {
                     throw plat::ServiceError("open for reading", "file not found");
                   }),
             1);
+}
+
+// Without a usable script a headless run could only wait for ever: a usage error, before the
+// program starts. So is a script without end.
+TEST(Script, AHeadlessRunNeedsAScript) {
+  plat::ProgramInfo info{"prog", "Prog", "A test program.", "0"};
+  bool started = false;
+  auto program = [&](plat::Machine&, const std::string&) { started = true; };
+  for (std::vector<std::string> args : {std::vector<std::string>{"prog", "--headless"},
+                                        {"prog", "--headless", "--script", ""},
+                                        {"prog", "--script", ""},
+                                        {"prog", "--headless", "--script", "/dev/zero"}}) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    EXPECT_EQ(plat::runProgram(int(argv.size()), argv.data(), info, noWindow, program), 2)
+        << args.size();
+  }
+  EXPECT_FALSE(started);
+}
+
+// Two programs meet through files: await waits, in real time with the program's own time
+// standing still, until the other has written the file; past its limit the run ends with 3.
+TEST(Script, AwaitWaitsForAFile) {
+  Session s;
+  const fs::path file = s.dir / "ready";
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::usleep(100000);
+    std::ofstream(file) << "x";
+    ::_exit(0);
+  }
+  double before = -1, after = -1;
+  EXPECT_EQ(s.run("wait 0.1\nawait " + file.string() + "\nwait 0.1\n",
+                  [&](plat::Machine& m, const std::string&) {
+                    for (;;) {
+                      m.keys.pollKey();
+                      if (m.clock.elapsed() >= 0.1 && before < 0) before = m.clock.elapsed();
+                      after = m.clock.elapsed();
+                    }
+                  }),
+            0);
+  ::waitpid(writer, nullptr, 0);
+  EXPECT_LT(after - before, 0.2);
+  EXPECT_EQ(s.run("await " + (s.dir / "never").string() + " 0.2\n", echoKeys), 3);
 }
 
 // A cursor key answering wait for key leaves its scan character for the next wait for key. A

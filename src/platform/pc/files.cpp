@@ -487,10 +487,18 @@ FolderLock Files::lockFolderOf(std::string_view name) {
   }
   const std::string lockPath = (fs::path(key) / lockFileName).string();
   const std::string shown = std::string(name) + ": " + lockFileName;
-  // Never through a link; read access is enough for flock, and all a user of a shared folder
-  // may have of a lock file another user made.
-  int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EACCES) fd = ::open(lockPath.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Never through a link. Read access is enough for flock: a lock file this program makes is
+  // readable by everyone who may use the folder (it is empty), so that the other users of a
+  // shared folder can take it too, whatever the maker's umask.
+  int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0444);
+  if (fd >= 0) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, (0666 & ~mask) | 0444);
+  } else if (errno == EEXIST) {
+    fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::open(lockPath.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  }
   if (fd < 0) fail("lock", systemReason(shown));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -564,7 +572,7 @@ void Files::saveWhole(std::string_view name, std::string_view bytes) {
       if (::fchown(fd, uid_t(-1), old.st_gid) != 0) {
         // Not a group of the user's: the file gets the user's own.
       }
-      ::fchmod(fd, old.st_mode & 07777);
+      ::fchmod(fd, old.st_mode & 0777);
     } else {
       const mode_t mask = ::umask(0);
       ::umask(mask);
