@@ -187,6 +187,10 @@ int runMachine(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
     } catch (const ServiceError& e) {
       std::fprintf(stderr, "%s: %s\n", info.name.c_str(), e.what());
       status = 1;
+    } catch (const std::exception& e) {
+      // Whatever else fails ends the program with its message, not with an abort.
+      std::fprintf(stderr, "%s: %s\n", info.name.c_str(), e.what());
+      status = 1;
     }
     // Checks the program never came to would otherwise pass unseen.
     if (status != 3 && machine.script()) {
