@@ -377,7 +377,7 @@ TEST_F(EditorFixture, TheLoadedFieldsNumberFollowsADeletion) {
     if (c.loaded) {
       EXPECT_EQ(s.fieldNumber, c.number);
     }
-    EXPECT_EQ(m->screen.textGrid()[4].substr(57, 12), c.label);
+    EXPECT_EQ(plat::textGrid(m->screen)[4].substr(57, 12), c.label);
     EXPECT_EQ(s.fieldLoaded ? s.fieldNumber : s.fieldCount + 1, c.proposed);
   }
 }

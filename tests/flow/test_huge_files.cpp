@@ -10,10 +10,10 @@
 #include <string>
 
 #include "flow/kret_state.h"
-#include "platform/errors.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
-#include "platform/script.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/host/script.h"
+#include "platform/pc/errors.h"
+#include "platform/pc/machine.h"
 #include "play/demo.h"
 #include "presentation/help_viewer.h"
 #include "presentation/scroll_text.h"

@@ -22,8 +22,8 @@
 
 #include "editor_state.h"
 #include "flow/kret_state.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
+#include "platform/host/headless/headless_backend.h"
+#include "platform/pc/machine.h"
 #include "scores/competition.h"
 #include "scores/highscores.h"
 #include "scores/playerfile.h"

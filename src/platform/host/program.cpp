@@ -26,7 +26,7 @@ void keepEndingSignal(int signal) {
 }
 
 void catchEndingSignals() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = keepEndingSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;  // a save waiting for the folder's lock goes on waiting
