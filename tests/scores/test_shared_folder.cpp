@@ -100,6 +100,13 @@ TEST(SharedFolder, SavesLeaveNothingButTheirFilesAndTheLock) {
   g.savePlayer();
   EXPECT_EQ(g.entries(),
             (std::set<std::string>{"hisc.dat", "hisc2.dat", "kret.lck", "player.003"}));
+  // What a save killed before its end left is removed by the next save of that file; a file of
+  // the user's own beside it stays.
+  g.dir.write(".hisc.dat.saving-Ab12Cd", "left");
+  g.dir.write(".hisc.dat.backup", "mine");
+  g.saveTable();
+  EXPECT_EQ(g.entries(), (std::set<std::string>{".hisc.dat.backup", "hisc.dat", "hisc2.dat",
+                                                "kret.lck", "player.003"}));
 }
 
 // Each name a save touches, planted as a link to a file outside the folder by another user: the

@@ -436,6 +436,9 @@ fs::path savedPath(fs::path path, const std::string& name) {
   }
 }
 
+// A temporary file is named "." + the file's name + this + six random characters.
+constexpr const char* temporaryMark = ".saving-";
+
 fs::path folderOf(const fs::path& path) {
   const fs::path folder = path.parent_path();
   return folder.empty() ? fs::path(".") : folder;
@@ -450,7 +453,7 @@ std::string folderKey(const fs::path& folder) {
 // Temporary files that a save killed before its end left behind: only a save that holds the
 // folder's lock writes one, so while the lock is held, every one there is a leftover.
 void removeLeftovers(const fs::path& folder, const std::string& base) {
-  const std::string lead = "." + base + ".";
+  const std::string lead = "." + base + temporaryMark;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
@@ -556,7 +559,7 @@ void Files::saveWhole(std::string_view name, std::string_view bytes) {
   if (holdsLockOf(folder)) removeLeftovers(folder, base);
 
   // mkstemp makes the file with O_EXCL: it never opens an existing name, a link included.
-  std::string temporary = (folder / ("." + base + ".XXXXXX")).string();
+  std::string temporary = (folder / ("." + base + temporaryMark + "XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) fail(service, systemReason(shown));
   bool written = true;
