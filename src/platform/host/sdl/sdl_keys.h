@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_input.h"
+
 namespace plat::sdl {
+
+using plat::cp437FromUnicode;
+using plat::textKeys;
 
 struct KeyPress {
   // The key for the keyboard buffer; empty when the press gives no key of its own (its
@@ -20,14 +25,6 @@ struct KeyPress {
 // A key press as the PC keyboard reports it: Enter, Esc, Backspace, Tab, Ctrl+letter, the
 // cursor, editing and function keys, and the keypad while NumLock is off.
 KeyPress translateKeyDown(const SDL_Keysym& keysym);
-
-// The keys that a text input event carries: one per character, in code page 437. Characters
-// that code page 437 lacks are dropped.
-std::vector<std::string> textKeys(const char* utf8);
-
-// The code page 437 character of a Unicode code point, or 0 when it has none (or is a
-// control character).
-unsigned char cp437FromUnicode(char32_t codePoint);
 
 // The key a game controller button gives: the D-pad the cursor keys, A Enter, B Esc, Back S
 // (the sound switch of play); empty for the other buttons.
