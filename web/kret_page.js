@@ -13,7 +13,10 @@ Module.kret = (() => {
   let canvas = null, screen = null, screenContext = null;
   let audio = null, processor = null, silentSamples = 0;
   let storedState = '', syncing = false, syncAgain = false, ended = false;
-  const status = {frames: 0, firstFrameAt: -1, stores: 0, lastKeyAt: -1, frameAfterKeyAt: -1};
+  const status = {
+    frames: 0, firstFrameAt: -1, width: 0, height: 0, stores: 0, audioRan: false,
+    lastKeyAt: -1, frameAfterKeyAt: -1,
+  };
 
   // The screen at its own size, shown in the canvas blown up by whole factors without
   // smoothing; the canvas is then fitted to the largest 4:3 box of the page, so every pixel row
@@ -89,6 +92,11 @@ Module.kret = (() => {
       }
     };
     processor.connect(audio.destination);
+    const ran = () => {
+      if (audio.state === 'running') status.audioRan = true;
+    };
+    audio.addEventListener('statechange', ran);
+    ran();
   }
 
   function onKey(e) {
@@ -146,8 +154,8 @@ Module.kret = (() => {
     },
     show(pixels, width, height) {
       if (screen.width !== width || screen.height !== height) {
-        screen.width = width;
-        screen.height = height;
+        screen.width = status.width = width;
+        screen.height = status.height = height;
         fit();
       }
       const data = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
@@ -158,6 +166,10 @@ Module.kret = (() => {
       if (status.lastKeyAt >= 0 && status.frameAfterKeyAt < 0) {
         status.frameAfterKeyAt = performance.now();
       }
+    },
+    // Row `row` (from 1) of the screen's text grid (for tests).
+    textRow(row) {
+      return ended ? '' : UTF8ToString(Module['_kretTextRow'](row));
     },
     // The screen at its own size, as a data URL (for tests).
     screenPicture() {

@@ -139,5 +139,19 @@ TEST(IdleWaits, ASecondEmptyPollWithinATickSleepsToTheNextTickUnlessSomethingWas
   EXPECT_DOUBLE_EQ(log.wakes.back(), end) << "a wait sleeps to its own end";
 }
 
+TEST(IdleWaits, AFlushTakesNoTimeInRealTimeSoThatAKeyTypedAfterItIsKept) {
+  auto backend = std::make_unique<WakeLog>();
+  WakeLog& log = *backend;
+  Machine m(std::move(backend), 0.0);
+  m.screen.setScreenMode(ScreenMode::Graphics);
+  m.keys.push("a");
+  m.keys.flushKeys();
+  EXPECT_TRUE(log.wakes.empty()) << "the flush slept";
+  EXPECT_DOUBLE_EQ(log.now, 0.5);
+  EXPECT_TRUE(m.keys.empty());
+  m.keys.push("b");
+  EXPECT_EQ(m.keys.pollKey(), "b");
+}
+
 }  // namespace
 }  // namespace plat

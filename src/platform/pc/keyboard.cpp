@@ -28,6 +28,11 @@ char Keyboard::waitForKey() {
 
 void Keyboard::flushKeys() {
   pendingScan_ = 0;  // what wait for key held back goes too
+  flushing_ = true;
+  struct Done {
+    bool& flushing;
+    ~Done() { flushing = false; }
+  } done{flushing_};
   for (int i = 0; i < 32; ++i) pollKey();
 }
 

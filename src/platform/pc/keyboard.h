@@ -21,11 +21,14 @@ class Keyboard {
   // Backends and scripts put keys here.
   void push(std::string key);
   bool empty() const { return keys_.empty() && !pendingScan_; }
+  // A flush keys is under way: its polls take no time on the PC.
+  bool flushing() const { return flushing_; }
   size_t waiting() const { return keys_.size(); }
 
  private:
   std::deque<std::string> keys_;
   char pendingScan_ = 0;
+  bool flushing_ = false;
 };
 
 // Scan characters of the two-character keys, as the PC's keyboard gives them.

@@ -27,6 +27,12 @@ Machine::Machine(std::unique_ptr<Backend> backend, double startOfDay)
       bool& polling;
       ~Polled() { polling = false; }
     } polled{polling_};
+    // In real time the 32 polls of a flush take no time, as on the PC: sleeping in them would
+    // throw away the keys typed while the program slept (nearly a second of them).
+    if (keys.flushing() && backend_->realTime()) {
+      pump(false);
+      return;
+    }
     const double still = empty && backend_->realTime() ? stillUntil() : 0;
     if (still > 0) {
       idleUntil(still);

@@ -131,6 +131,12 @@ class WebBackend : public Backend {
   }
   double audioLatencySeconds() const override { return double(kAudioLatency) / audioRate; }
 
+  // Row `row` (from 1) of the screen's text grid, as a script reads it.
+  const char* textRow(int row) {
+    text_ = machine_->screen.textRow(row);
+    return text_.c_str();
+  }
+
   // The page asks for the next samples.
   int16_t* renderAudio(int frames) {
     audioOut_.resize(size_t(frames));
@@ -223,6 +229,7 @@ class WebBackend : public Backend {
   std::vector<int16_t> block_, audioOut_;
   std::vector<int16_t> pending_;  // made while the context was waiting, played when it runs
   size_t pendingFront_ = 0;
+  std::string text_;
 };
 
 }  // namespace
@@ -237,4 +244,9 @@ std::unique_ptr<Backend> makeSdlBackend(const std::string& title) {
 // Called by the page's audio processor for each block it plays.
 extern "C" EMSCRIPTEN_KEEPALIVE int16_t* kretRenderAudio(int frames) {
   return plat::current ? plat::current->renderAudio(frames) : nullptr;
+}
+
+// What the screen shows as text, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kretTextRow(int row) {
+  return plat::current ? plat::current->textRow(row) : "";
 }
