@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs the whole test suite twice: optimised as the game is played, and
 # under AddressSanitizer and UndefinedBehaviorSanitizer. Then fuzzes each reader of outside data
-# for a few seconds with libFuzzer (clang).
+# for a few seconds with libFuzzer (clang), and builds the pages of the browser build and tests
+# them in headless Chromium.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$top/scripts/install-deps.sh" --tests
@@ -27,3 +28,9 @@ cmake -S "$top" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWi
 cmake --build "$fuzz" -j"$jobs" --target fuzz_all
 echo "== fuzz tests"
 ctest --test-dir "$fuzz" --output-on-failure -j"$jobs" -L fuzz --timeout 600
+
+echo "== web build"
+KRET_HOST_BUILD="$top/build/release" bash "$top/scripts/web.sh" --build-only
+echo "== web tests"
+bash "$top/tests/web/run.sh" "$top/build/web" "$top/build/release/tests/sessions/fixture" \
+  "$top/build/web-tests"

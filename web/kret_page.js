@@ -255,7 +255,20 @@ Module.kret = (() => {
       window.addEventListener('keydown', onKey);
       window.addEventListener('pointerdown', startAudio);
       const button = document.getElementById('kret-full-screen');
-      if (button) button.addEventListener('click', toggleFullScreen);
+      if (button) {
+        button.addEventListener('click', (e) => {
+          toggleFullScreen();
+          button.blur();  // Enter and Space are the game's keys, not the button's
+          e.preventDefault();
+        });
+      }
+      // The button shows while the pointer moves over the page, and goes a few seconds after.
+      let hide = 0;
+      window.addEventListener('pointermove', () => {
+        document.body.classList.add('kret-pointer');
+        clearTimeout(hide);
+        hide = setTimeout(() => document.body.classList.remove('kret-pointer'), 3000);
+      });
     },
   };
 })();
