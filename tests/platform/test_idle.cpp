@@ -134,6 +134,13 @@ TEST(IdleWaits, ASecondEmptyPollWithinATickSleepsToTheNextTickUnlessSomethingWas
   m.keys.pollKey();
   EXPECT_EQ(log.wakes[3], 0) << "something was drawn: the program may be animating";
   EXPECT_DOUBLE_EQ(log.wakes[4], 11 / ticksPerSecond);
+  m.keys.pollKey();
+  EXPECT_DOUBLE_EQ(log.wakes[5], 12 / ticksPerSecond)
+      << "woken at its tick with nothing drawn, the program waits as before";
+  m.clock.timer();
+  m.screen.plotPoint(2, 2, 1);
+  m.keys.pollKey();
+  EXPECT_EQ(log.wakes[7], 0) << "drawn after the sleep";
   const double end = log.now + 0.002;
   m.clock.waitUntilElapsed(end);
   EXPECT_DOUBLE_EQ(log.wakes.back(), end) << "a wait sleeps to its own end";

@@ -88,9 +88,14 @@ double Machine::stillUntil() {
   const double now = backend_->elapsed();
   const double tick = clock.nextTick(now);
   const uint64_t changes = screen.changeCount();
-  const bool still = tick == lastPollTick_ && changes == lastPollChanges_;
+  // Woken at the tick the last poll slept to, the program came round its loop to the next poll
+  // with nothing drawn: it waits as it did in the tick before.
+  const bool wokeAtItsTick =
+      lastPollSlept_ && tick > lastPollTick_ && tick - lastPollTick_ < 1.5 / ticksPerSecond;
+  const bool still = (tick == lastPollTick_ || wokeAtItsTick) && changes == lastPollChanges_;
   lastPollTick_ = tick;
   lastPollChanges_ = changes;
+  lastPollSlept_ = still;
   if (!still) return 0;
   // A tune that ends within the tick is heard ending on time.
   const double queued = sound.queuedSeconds();

@@ -100,10 +100,12 @@ class Machine {
   // The program polls an empty keyboard in a loop: what the last such poll saw. When the next
   // one comes within the same clock tick with nothing drawn since, nothing the program can see
   // changes before the next tick but through an event (timer readings between them showed the
-  // same tick), so a real-time backend sleeps till then. Returns that tick, or 0.
+  // same tick), so a real-time backend sleeps till then. So too for the first poll after such a
+  // sleep, when nothing was drawn since. Returns that tick, or 0.
   double stillUntil();
   double lastPollTick_ = -1;
   uint64_t lastPollChanges_ = 0;
+  bool lastPollSlept_ = false;
 };
 
 }  // namespace plat
