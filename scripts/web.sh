@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kret and Gridpad for the browser into build/web/ (the pages and what they load) and
 # serves them on 127.0.0.1: the game at index.html, the field editor at gridpad.html.
 #   --build-only   only builds

@@ -9,6 +9,7 @@
 # beside the file, else in a folder that a floor puts on the include path (src/editor, src/game,
 # tools; tests/support for the tests; dist/icon, the programs' icons, for their main.cpp), and
 # that folder's floor must be one the file may use.
+# Only src/platform/host/web, the page backend of the browser build, includes emscripten.
 # Usage: floor_check.sh SOURCE_DIR
 set -u
 top=$1
@@ -60,6 +61,11 @@ check() {
         src/platform/host/sdl/* | tests/sdl/*) ;;
         *) grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<SDL' "$file" |
           sed "s|^\([0-9]*\):.*|$rel:\1: SDL outside src/platform/host/sdl|" ;;
+      esac
+      case $rel in
+        src/platform/host/web/*) ;;
+        *) grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<emscripten' "$file" |
+          sed "s|^\([0-9]*\):.*|$rel:\1: emscripten outside src/platform/host/web|" ;;
       esac
     done
   )

@@ -1,4 +1,5 @@
-// The page's side of the browser backend (src/platform/web/web_backend.cpp): the canvas, the
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's side of the browser backend (src/platform/host/web/web_backend.cpp): the canvas, the
 // keyboard, sleeping, Web Audio and the player's files. Put before the program's own code.
 'use strict';
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the browser tests and the figures share: a server for a folder of pages on 127.0.0.1,
 // headless Chromium through puppeteer-core, and a page of the game to drive with keys and read
 // as text (its text grid, as the scripted sessions read it) and as pictures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser build's figures, measured in headless Chromium on this machine (by hand, not a
 // test): the download of the game's page, gzipped; the time to the first picture on a first
 // visit; the processor time of the page's processes while the game waits in the menu and in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The browser tests: the built pages (SITE, from scripts/web.sh) and a copy of them that loads
 # the session data instead of the shipped data (for the screens of the sessions' golden files),
 # in headless Chromium driven by puppeteer-core, installed here at the version the lockfile pins.

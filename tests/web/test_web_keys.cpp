@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page's key presses become the keys the window backend gives for the same presses.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/web/web_keys.h"
+#include "platform/host/web/web_keys.h"
+#include "platform/pc/keyboard.h"
 
 namespace plat::web {
 namespace {

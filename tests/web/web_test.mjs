@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages in headless Chromium: the game as the player meets it (story, menu, a field played
 // to its end, a practice record that outlasts a reload, sound after the first key) and the same
 // settled screens as the headless sessions' golden files, drawn from the same session data.
@@ -127,8 +128,13 @@ test('settled screens as the headless sessions draw them', async () => {
     await sleep(2500);
     await game.keys('Enter');
     await game.type('Kret Player One 123456789');
+    // The characters after the twentieth beep, each in turn; the Backspace waits behind them.
     await sleep(1000);
+    const full = await game.screen();
     await game.keys('Backspace');
+    for (let i = 0; i < 100 && differingPixels(await game.screen(), full) === 0; ++i) {
+      await sleep(50);
+    }
     await sameAsGolden(game, 'practice_highscore', 'name.png');
     assert.deepEqual(game.errors, []);
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_input.h"
+#include "platform/host/text_input.h"
 
 namespace plat::sdl {
 

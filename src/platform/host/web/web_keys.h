@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a page's key events become the keys of the PC keyboard, as the window backend gives them.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page backend of the browser build: the canvas shows the current screen mode at 4:3, the
 // page's key events go into the keyboard buffer as the PC gives them, waits sleep in the browser
 // (the program is suspended and resumed through ASYNCIFY), sound goes to Web Audio and the
@@ -12,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/sdl/frame_pacer.h"
-#include "platform/web/web_keys.h"
+#include "platform/host/program.h"
+#include "platform/host/screen_text.h"
+#include "platform/host/sdl/frame_pacer.h"
+#include "platform/host/web/web_keys.h"
 
 // clang-format off
 // The page's side, in web/kret_page.js (Module.kret).
@@ -133,7 +135,7 @@ class WebBackend : public Backend {
 
   // Row `row` (from 1) of the screen's text grid, as a script reads it.
   const char* textRow(int row) {
-    text_ = machine_->screen.textRow(row);
+    text_ = plat::textRow(machine_->screen, row);
     return text_.c_str();
   }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Typed text as the PC keyboard gives it: one key per character, in code page 437.
 #include <string>

@@ -1,11 +1,12 @@
-#include "platform/web/web_keys.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/host/web/web_keys.h"
 
 #include <array>
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/text_input.h"
+#include "platform/host/text_input.h"
+#include "platform/pc/keyboard.h"
 
 namespace plat::web {
 
