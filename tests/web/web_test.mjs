@@ -101,6 +101,44 @@ test('the game: story, menu, field 1 solved, a practice record kept over a reloa
   }
 });
 
+test('a field saved in Gridpad plays in Kret', async () => {
+  const {browser, close} = await launch();
+  try {
+    // You, object and destination in the top row, saved as a new last field.
+    const editor = await GamePage.open(browser, server.url + 'gridpad.html');
+    await editor.until(26, 33, 'Press any key.');
+    await editor.keys('Space');
+    await editor.until(8, 62, 'Edit field');
+    await editor.keys('Enter');
+    await editor.until(21, 59, 'Esc = Return to menu');
+    await editor.keys('F5', 'F3', 'F4', 'Escape');
+    await editor.until(8, 62, 'Edit field');
+    await editor.keys('ArrowDown', 'ArrowDown', 'Enter');
+    await editor.until(23, 59, 'Ok (y/n) ?');
+    const field = /Field: (\d+)/.exec(await editor.textRow(22))[1];
+    const stores = (await editor.status()).stores;
+    await editor.keys('y');
+    await editor.waitFor('the stored field file', `Module.kret.status.stores > ${stores}`, 5);
+    assert.deepEqual(editor.errors, []);
+
+    const game = await GamePage.open(browser, server.url + 'index.html');
+    await game.waitFor('the story', () => Module.kret.status.width === 320, 20);
+    await game.keys('Space');
+    await game.until(25, 15, 'ENTER = List of sets, cursor l/r to change setnumber');
+    await game.keys('ArrowDown', 'ArrowLeft');
+    await game.until(13, 40, field);
+    await game.keys('ArrowDown', 'Enter');
+    await game.until(2, 58, 'MOVES:');
+    await sleep(500);
+    await game.keys('ArrowRight');
+    await game.until(11, 58, 'PRESS ANY KEY !');
+    await game.shot(path.join(shots, 'gridpad-field-solved.png'));
+    assert.deepEqual(game.errors, []);
+  } finally {
+    await close();
+  }
+});
+
 test('settled screens as the headless sessions draw them', async () => {
   const {browser, close} = await launch();
   try {
