@@ -248,6 +248,7 @@ Module.kret = (() => {
     },
     toggleFullScreen,
     ended() {
+      if (ended) return;
       ended = true;
       document.body.classList.add('kret-ended');
       if (audio) audio.close();

@@ -43,6 +43,10 @@ EM_ASYNC_JS(void, kretPageLoadFiles, (), {
 EM_JS(void, kretPageStoreFiles, (), {
   Module.kret.storeFiles();
 });
+// The program has ended: its last picture stays, with a line that says so.
+EM_JS(void, kretPageEnded, (), {
+  Module.kret.ended();
+});
 EM_JS(int, kretPageAudioState, (), {
   return Module.kret.audioState();
 });
@@ -79,9 +83,12 @@ class WebBackend : public Backend {
     current = this;
     kretPageLoadFiles();
   }
+  // The machine goes when the program has ended (a program that returns from a wait in the
+  // page never reaches emscripten's own exit).
   ~WebBackend() override {
     kretPageStoreFiles();
     current = nullptr;
+    kretPageEnded();
   }
   WebBackend(const WebBackend&) = delete;
   WebBackend& operator=(const WebBackend&) = delete;
