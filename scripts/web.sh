@@ -3,8 +3,8 @@
 # Builds Kret and Gridpad for the browser into build/web/ (the pages and what they load) and
 # serves them on 127.0.0.1: the game at index.html, the field editor at gridpad.html.
 #   --build-only   only builds
-# KRET_WEB_PORT sets the port (default 8000). The data files and the font tables come from a
-# native build (KRET_HOST_BUILD, default build/web-host), made first.
+# KRET_WEB_PORT sets the port (default 8000). The data files, the font tables and the icons
+# come from a native build (KRET_HOST_BUILD, default build/web-host), made first.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build_only=0
@@ -20,7 +20,7 @@ host="${KRET_HOST_BUILD:-$top/build/web-host}"
 if [ -z "${KRET_HOST_BUILD:-}" ]; then
   cmake -S "$top" -B "$host" -DCMAKE_BUILD_TYPE=Release -DKRET_TESTS=OFF -DKRET_SDL=OFF >/dev/null
 fi
-cmake --build "$host" -j"$jobs" --target gamedata kret_platform
+cmake --build "$host" -j"$jobs" --target gamedata kret_platform kret_icon_kret kret_icon_gridpad
 # Debian's emscripten finds its JavaScript tools in Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
 out="$top/build/web"
