@@ -40,10 +40,13 @@ Module.kret = (() => {
     draw();
   }
 
-  function draw() {
+  // Rows `first` to `end` - 1 of the screen into the canvas (all of them without a band).
+  function draw(first = 0, end = screen.height) {
     const context = canvas.getContext('2d');
     context.imageSmoothingEnabled = false;
-    context.drawImage(screen, 0, 0, canvas.width, canvas.height);
+    const fy = canvas.height / screen.height;
+    context.drawImage(screen, 0, first, screen.width, end - first, 0, first * fy, canvas.width,
+                      (end - first) * fy);
   }
 
   function toggleFullScreen() {
@@ -153,15 +156,18 @@ Module.kret = (() => {
       window.addEventListener('resize', fit);
       document.addEventListener('fullscreenchange', fit);
     },
-    show(pixels, width, height) {
+    show(pixels, width, height, first, end) {
+      const data = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+      const image = new ImageData(data, width, height);
       if (screen.width !== width || screen.height !== height) {
         screen.width = status.width = width;
         screen.height = status.height = height;
+        screenContext.putImageData(image, 0, 0);
         fit();
+      } else {
+        screenContext.putImageData(image, 0, 0, 0, first, width, end - first);
+        draw(first, end);
       }
-      const data = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-      screenContext.putImageData(new ImageData(data, width, height), 0, 0);
-      draw();
       status.frames += 1;
       if (status.firstFrameAt < 0) status.firstFrameAt = performance.now();
       if (status.lastKeyAt >= 0 && status.frameAfterKeyAt < 0) {

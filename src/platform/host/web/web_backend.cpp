@@ -23,8 +23,9 @@
 EM_JS(void, kretPageActivate, (const char* title), {
   Module.kret.activate(UTF8ToString(title));
 });
-EM_JS(void, kretPageShow, (const void* pixels, int width, int height), {
-  Module.kret.show(pixels, width, height);
+// Shows rows `first` to `end` - 1 of the frame; the other rows are as shown before.
+EM_JS(void, kretPageShow, (const void* pixels, int width, int height, int first, int end), {
+  Module.kret.show(pixels, width, height, first, end);
 });
 // The next key press: its code and key into the buffers, its modifiers as the result (bit 0 Alt,
 // 1 Ctrl, 2 Shift), or -1 when none waits.
@@ -125,7 +126,28 @@ class WebBackend : public Backend {
         for (int x = 0; x < w; ++x) out[x] = colours_[row[x]];
       }
     }
-    kretPageShow(pixels_.data(), w, h);
+    // Only the rows that look different go to the page: the menu's colour cycling changes the
+    // colours of a few pictures, not the whole screen.
+    int first = 0, end = h;
+    if (shown_.size() == pixels_.size() && shownWidth_ == w) {
+      auto same = [&](int y) {
+        return std::equal(pixels_.begin() + std::ptrdiff_t(y) * w,
+                          pixels_.begin() + std::ptrdiff_t(y + 1) * w,
+                          shown_.begin() + std::ptrdiff_t(y) * w);
+      };
+      while (first < h && same(first)) ++first;
+      while (end > first && same(end - 1)) --end;
+    }
+    if (first == end) return;
+    if (shown_.size() == pixels_.size()) {
+      std::copy(pixels_.begin() + std::ptrdiff_t(first) * w,
+                pixels_.begin() + std::ptrdiff_t(end) * w,
+                shown_.begin() + std::ptrdiff_t(first) * w);
+    } else {
+      shown_ = pixels_;
+    }
+    shownWidth_ = w;
+    kretPageShow(pixels_.data(), w, h, first, end);
   }
 
   // The device is the page's audio context, made at the first key or click: until then sound
@@ -230,7 +252,8 @@ class WebBackend : public Backend {
   uint64_t shownChanges_ = ~uint64_t(0);
   sdl::FramePacer pacer_;
   std::vector<Rgb> frame_;
-  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t> pixels_, shown_;  // the frame made now, and the one on the page
+  int shownWidth_ = 0;
   std::array<uint32_t, 256> colours_{};
   double nextStore_ = 0;
   bool audioAsked_ = false, audioOpen_ = false;
