@@ -153,11 +153,6 @@ Channel Files::channelForWriting(std::string_view name, int ch) {
   return owned(ch);
 }
 
-Channel Files::channelForAppending(std::string_view name, int ch) {
-  openForAppending(name, ch);
-  return owned(ch);
-}
-
 void Files::closeOpening(int ch, uint64_t serial) noexcept {
   auto it = open_.find(ch);
   if (it != open_.end() && it->second.serial == serial) open_.erase(it);

@@ -93,7 +93,6 @@ class Files {
   [[nodiscard]] Channel channelForReading(std::string_view name, int channel,
                                           int64_t maxBytes = INT64_MAX);
   [[nodiscard]] Channel channelForWriting(std::string_view name, int channel);
-  [[nodiscard]] Channel channelForAppending(std::string_view name, int channel);
 
   // Record n (from 1). Reading past the end gives the bytes that are there (possibly none).
   std::string readRecord(int channel, int64_t record);

@@ -63,7 +63,6 @@ class Machine {
   void idleUntil(double until);
   // The first call that shows something or waits ends the console phase (the window opens).
   void activate();
-  bool active() const { return active_; }
   // Set by the host: a signal that asks the program to end (its number, 0 while none came). The
   // next pump ends the program with status 128 + that number.
   const volatile std::sig_atomic_t* endingSignal = nullptr;
