@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kaiser.h"
+
 namespace plat {
 
 namespace {
@@ -102,16 +104,6 @@ float wave(int waveform, int index) {
     default:
       return s;
   }
-}
-
-double besselI0(double x) {
-  double sum = 1, term = 1;
-  for (int k = 1; k < 40; ++k) {
-    term *= (x / (2 * k)) * (x / (2 * k));
-    sum += term;
-    if (term < sum * 1e-17) break;
-  }
-  return sum;
 }
 
 }  // namespace

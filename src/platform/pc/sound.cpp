@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "errors.h"
+#include "kaiser.h"
 
 namespace plat {
 
@@ -21,16 +22,6 @@ constexpr int stepTaps = 32;
 constexpr int stepPhases = 256;
 constexpr double stepCutoff = 0.42;  // cycles a sample: passes 15 kHz, stops from 22 kHz on
 constexpr double kaiserBeta = 8.0;   // about 80 dB in the stop band
-
-double besselI0(double x) {
-  double sum = 1, term = 1;
-  for (int k = 1; k < 50; ++k) {
-    term *= (x / (2 * k)) * (x / (2 * k));
-    sum += term;
-    if (term < 1e-17 * sum) break;
-  }
-  return sum;
-}
 
 // The band-limited impulse, centred in [0, stepTaps].
 double impulse(double x) {
