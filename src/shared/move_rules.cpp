@@ -11,9 +11,6 @@ namespace {
 bool isWall(int16_t code) {
   return code == wallCell;
 }
-bool isObject(int16_t code) {
-  return code == objectCell || code == placedCell;
-}
 
 // True when the You at (x, y) stands on the edge of the play area in that direction.
 bool onEdge(int x, int y, Direction direction) {

@@ -16,6 +16,11 @@ enum CellCode : int16_t {
   placedCell = 5
 };
 
+// An object, on a destination or not.
+constexpr bool isObject(int16_t code) {
+  return code == objectCell || code == placedCell;
+}
+
 // Column index 0..21 first, row index 0..23 second; only columns 1..21 and rows 1..23 are used.
 using Grid = std::array<std::array<int16_t, 24>, 22>;
 

@@ -69,10 +69,6 @@ void acceptSound(plat::Machine& m, KretState& s) {
   }
 }
 
-void putTile(plat::Machine& m, const KretState& s, shared::Tile tile, int x, int y) {
-  m.screen.putBlock(x, y, s.tileSet[tile].bytes(), 0, plat::PutAction::Copy);
-}
-
 void drawFrame(plat::Machine& m, const KretState& s) {
   m.screen.putBlock(s.youX, s.youY, s.tileSet[shared::cursorFrameTile].bytes(), 0,
                     plat::PutAction::Xor);
@@ -81,10 +77,6 @@ void drawFrame(plat::Machine& m, const KretState& s) {
 int16_t& cellUnder(KretState& s) {
   const shared::CellPos cell = shared::cellOfPosition(s.youX, s.youY);
   return s.field.grid[size_t(cell.column)][size_t(cell.row)];
-}
-
-bool isObject(int16_t code) {
-  return code == shared::objectCell || code == shared::placedCell;
 }
 
 // A cursor key moves the cursor one cell, wrapping round within the same row or column.
@@ -240,7 +232,7 @@ void runCheatMode(plat::Machine& m, KretState& s) {
     } while (key.empty());
     if (key.size() == 1 && key[0] == escapeKey) {
       // The You cannot be put down on an object.
-      if (!isObject(cellUnder(s))) break;
+      if (!shared::isObject(cellUnder(s))) break;
       m.sound.beep();
       continue;
     }

@@ -19,10 +19,6 @@ namespace {
 
 constexpr char escapeKey = 27;
 
-void putTile(plat::Machine& m, const KretState& s, shared::Tile tile, int x, int y) {
-  m.screen.putBlock(x, y, s.tileSet[tile].bytes(), 0, plat::PutAction::Copy);
-}
-
 int16_t codeAt(const KretState& s, int x, int y) {
   const shared::CellPos cell = shared::cellOfPosition(x, y);
   return s.field.grid[size_t(cell.column)][size_t(cell.row)];

@@ -48,6 +48,10 @@ void drawNumber(plat::Machine& m, const KretState& s, int x, int y, int64_t numb
   drawNumber(m.screen, s.digitImages, x, y, std::to_string(number));
 }
 
+void putTile(plat::Machine& m, const KretState& s, shared::Tile tile, int x, int y) {
+  m.screen.putBlock(x, y, s.tileSet[tile].bytes(), 0, plat::PutAction::Copy);
+}
+
 void drawPlayScreen(plat::Machine& m, KretState& s) {
   plat::Display& screen = m.screen;
   drawFrame(screen, {10, 10, 431, 471});
@@ -56,14 +60,11 @@ void drawPlayScreen(plat::Machine& m, KretState& s) {
   screen.floodFill(0, 0, 7, 8);
 
   screen.colour(15);
-  auto putTile = [&](shared::Tile tile, int x, int y) {
-    screen.putBlock(x, y, s.tileSet[tile].bytes(), 0, plat::PutAction::Copy);
-  };
-  putTile(shared::youTile, 455, 205);
+  putTile(m, s, shared::youTile, 455, 205);
   printAt(screen, 14, 61, "You");
-  putTile(shared::objectTile, 455, 237);
+  putTile(m, s, shared::objectTile, 455, 237);
   printAt(screen, 16, 61, "Object");
-  putTile(shared::destinationTile, 455, 269);
+  putTile(m, s, shared::destinationTile, 455, 269);
   printAt(screen, 18, 61, "Destination");
 
   if (s.demoMode) {

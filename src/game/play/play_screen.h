@@ -23,6 +23,9 @@ void drawNumber(plat::Display& screen, const shared::BlockBuffer& digitImages, i
 void drawNumber(plat::Machine& m, const KretState& s, int x, int y, std::string text);
 void drawNumber(plat::Machine& m, const KretState& s, int x, int y, int64_t number);
 
+// Puts a tile of the loaded set at (x, y), copied over what is there.
+void putTile(plat::Machine& m, const KretState& s, shared::Tile tile, int x, int y);
+
 // Draws the play screen for `fieldNumber`, loads the field into the grid, puts the You on its
 // start and prepares the counters (MOVES goes on in a competition and after a restart).
 void drawPlayScreen(plat::Machine& m, KretState& s);
