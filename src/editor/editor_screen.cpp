@@ -19,11 +19,6 @@ std::string frameLine(char left, char fill, char right, int width) {
 
 }  // namespace
 
-void printAt(plat::Display& screen, int row, int column, std::string_view text, bool lineEnd) {
-  screen.locate(row, column);
-  screen.print(text, lineEnd);
-}
-
 std::string numberText(int n) {
   return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n) + " ";
 }
@@ -40,30 +35,30 @@ void showEditorHelp(plat::Machine& m) {
   screen.floodFill(1, 1, 1, 15);
 
   screen.colour(15);
-  printAt(screen, 2, 9, frameLine(topLeft, horizontal, topRight, 60));
+  printAt(screen, 2, 9, frameLine(topLeft, horizontal, topRight, 60), false);
   for (int row = 3; row <= 26; ++row) {
     screen.colour(15);
-    printAt(screen, row, 9, frameLine(vertical, ' ', vertical, 60));
+    printAt(screen, row, 9, frameLine(vertical, ' ', vertical, 60), false);
     screen.colour(9);
     screen.print(std::string(2, lightShade), false);
   }
   screen.colour(15);
-  printAt(screen, 27, 9, frameLine(bottomLeft, horizontal, bottomRight, 60));
+  printAt(screen, 27, 9, frameLine(bottomLeft, horizontal, bottomRight, 60), false);
   screen.colour(9);
   screen.print(std::string(2, lightShade), false);
-  printAt(screen, 28, 10, std::string(63, lightShade));
+  printAt(screen, 28, 10, std::string(63, lightShade), false);
 
   screen.colour(12);
-  printAt(screen, 3, 33, " Field-editor ");
+  printAt(screen, 3, 33, " Field-editor ", false);
   screen.colour(7);
-  printAt(screen, 5, 12, "This program enables you to edit, delete and create");
-  printAt(screen, 6, 12, "fields for");
+  printAt(screen, 5, 12, "This program enables you to edit, delete and create", false);
+  printAt(screen, 6, 12, "fields for", false);
   screen.colour(15);
   screen.print(" GV ! Software's Kretmar.", false);
   screen.colour(7);
-  printAt(screen, 8, 12, "You can scroll in the menu using the cursor keys.");
+  printAt(screen, 8, 12, "You can scroll in the menu using the cursor keys.", false);
   screen.colour(15);
-  printAt(screen, 10, 12, "The menu option:             enables you to:");
+  printAt(screen, 10, 12, "The menu option:             enables you to:", false);
   screen.colour(7);
   const char* options[] = {
       "  Edit field                   Edit/create a field",
@@ -73,14 +68,14 @@ void showEditorHelp(plat::Machine& m) {
       "  New field                    Reset the current field",
       "  Quit                         Exit this program",
   };
-  for (int i = 0; i < 6; ++i) printAt(screen, 11 + i, 12, options[i]);
-  printAt(screen, 18, 12, "Make sure you always have an earlier version of the");
-  printAt(screen, 19, 12, "fieldfile (KretTot.fld) so you can restore mistakes.");
-  printAt(screen, 21, 12, "This program is given as it is. The Kret team takes no");
-  printAt(screen, 22, 12, "responsibility for fields lost or damaged by its use,");
-  printAt(screen, 23, 12, "nor for any other harm that may come of it.");
+  for (int i = 0; i < 6; ++i) printAt(screen, 11 + i, 12, options[i], false);
+  printAt(screen, 18, 12, "Make sure you always have an earlier version of the", false);
+  printAt(screen, 19, 12, "fieldfile (KretTot.fld) so you can restore mistakes.", false);
+  printAt(screen, 21, 12, "This program is given as it is. The Kret team takes no", false);
+  printAt(screen, 22, 12, "responsibility for fields lost or damaged by its use,", false);
+  printAt(screen, 23, 12, "nor for any other harm that may come of it.", false);
   screen.colour(14);
-  printAt(screen, 26, 33, "Press any key.");
+  printAt(screen, 26, 33, "Press any key.", false);
   screen.colour(15);
   waitForWholeKey(m);
 }
@@ -114,13 +109,13 @@ void drawEditorScreen(plat::Machine& m, const EditorState& s) {
   put(s.tiles.destination, 527);
   put(s.tiles.you, 551);
   screen.box(575, 15, 594, 34, 15);
-  printAt(screen, 4, 58, "F1 F2 F3 F4 F5 F6");
+  printAt(screen, 4, 58, "F1 F2 F3 F4 F5 F6", false);
 
-  printAt(screen, 7, 60, frameLine(topLeft, horizontal, topRight, 15));
+  printAt(screen, 7, 60, frameLine(topLeft, horizontal, topRight, 15), false);
   for (int row = 8; row <= 18; ++row)
-    printAt(screen, row, 60, frameLine(vertical, ' ', vertical, 15));
-  printAt(screen, 19, 60, frameLine(bottomLeft, horizontal, bottomRight, 15));
-  for (int i = 0; i < 6; ++i) printAt(screen, menuEntryRow(i), 62, menuEntries[i]);
+    printAt(screen, row, 60, frameLine(vertical, ' ', vertical, 15), false);
+  printAt(screen, 19, 60, frameLine(bottomLeft, horizontal, bottomRight, 15), false);
+  for (int i = 0; i < 6; ++i) printAt(screen, menuEntryRow(i), 62, menuEntries[i], false);
 }
 
 void drawCell(plat::Machine& m, const EditorState& s, int row, int column) {

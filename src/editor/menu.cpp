@@ -12,17 +12,17 @@ constexpr int editRow = 8, loadRow = 10, saveRow = 12, deleteRow = 14, newRow = 
 
 void showEntry(plat::Display& screen, int row, int colour) {
   screen.colour(colour);
-  printAt(screen, row, 62, menuEntries[(row - firstRow) / 2]);
+  printAt(screen, row, 62, menuEntries[(row - firstRow) / 2], false);
   screen.colour(15);
 }
 
 void confirmQuit(plat::Machine& m) {
-  printAt(m.screen, 22, 59, "Back to DOS.");
-  printAt(m.screen, 23, 59, "Are you sure (y/n) ?");
+  printAt(m.screen, 22, 59, "Back to DOS.", false);
+  printAt(m.screen, 23, 59, "Are you sure (y/n) ?", false);
   const char key = m.keys.waitForKey();
   if (key == 'y' || key == 'Y') m.endProgram(0);
-  printAt(m.screen, 22, 59, std::string(12, ' '));
-  printAt(m.screen, 23, 59, std::string(20, ' '));
+  printAt(m.screen, 22, 59, std::string(12, ' '), false);
+  printAt(m.screen, 23, 59, std::string(20, ' '), false);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ void countRecords(plat::Machine& m, EditorState& s) {
 
 void runEditorMenu(plat::Machine& m, EditorState& s) {
   plat::Display& screen = m.screen;
-  printAt(screen, 21, 59, std::string(20, ' '));
+  printAt(screen, 21, 59, std::string(20, ' '), false);
   int row = firstRow;
   for (;;) {
     showEntry(screen, row, 1);
@@ -52,11 +52,12 @@ void runEditorMenu(plat::Machine& m, EditorState& s) {
     if (key == "\r") {
       switch (row) {
         case editRow:
-          printAt(screen, 21, 59, "Esc = Return to menu");
+          printAt(screen, 21, 59, "Esc = Return to menu", false);
           return;
         case loadRow:
           loadEditorField(m, s);
-          if (s.fieldNumber > 0) printAt(screen, 5, 58, "Field:" + numberText(s.fieldNumber));
+          if (s.fieldNumber > 0)
+            printAt(screen, 5, 58, "Field:" + numberText(s.fieldNumber), false);
           break;
         case saveRow:
           saveField(m, s);

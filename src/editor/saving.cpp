@@ -18,7 +18,7 @@ constexpr size_t recordLength = shared::fieldRecordLength;
 
 void clearMessageRows(plat::Display& screen, int first, int last, int width) {
   for (int row = first; row <= last; ++row)
-    printAt(screen, row, 59, std::string(size_t(width), ' '));
+    printAt(screen, row, 59, std::string(size_t(width), ' '), false);
 }
 
 bool inRange(int n, int low, int high) {
@@ -161,19 +161,19 @@ void saveField(plat::Machine& m, EditorState& s) {
   s.fieldCount = int(std::min<int64_t>(m.files.look(shared::fieldFileName).size / recordLength,
                                        shared::largestFieldCount));
   if (!s.fieldLoaded) s.fieldNumber = s.fieldCount + 1;
-  printAt(screen, 22, 59, "Field:" + numberText(s.fieldNumber));
-  printAt(screen, 23, 59, "Ok (y/n) ?");
+  printAt(screen, 22, 59, "Field:" + numberText(s.fieldNumber), false);
+  printAt(screen, 23, 59, "Ok (y/n) ?", false);
   const char key = m.keys.waitForKey();
   if (!((key == 'y' || key == 'Y') && inRange(s.fieldNumber, 1, s.fieldCount + 1))) {
     for (;;) {
-      printAt(screen, 22, 59, "Enter fieldnumber,");
+      printAt(screen, 22, 59, "Enter fieldnumber,", false);
       screen.locate(23, 59);
       s.fieldNumber = numberValue(enterNumber(m, "0 = don't save: ", 2, true));
       clearMessageRows(screen, 22, 23, 20);
       if (s.fieldNumber == 0) return;
       if (inRange(s.fieldNumber, 1, s.fieldCount + 1)) break;
-      printAt(screen, 22, 59, "Number must be");
-      printAt(screen, 23, 59, "between 1 and " + std::to_string(s.fieldCount + 1) + ".");
+      printAt(screen, 22, 59, "Number must be", false);
+      printAt(screen, 23, 59, "between 1 and " + std::to_string(s.fieldCount + 1) + ".", false);
       waitForWholeKey(m);
       clearMessageRows(screen, 22, 23, 20);
     }
@@ -195,7 +195,7 @@ void saveField(plat::Machine& m, EditorState& s) {
 
 void deleteField(plat::Machine& m, EditorState& s) {
   plat::Display& screen = m.screen;
-  printAt(screen, 22, 59, "Enter fieldnumber");
+  printAt(screen, 22, 59, "Enter fieldnumber", false);
   screen.locate(23, 59);
   const int n = numberValue(enterNumber(m, "to delete: ", 2, true));
   // Counted under the lock: a count from before another editor's changes would cut the file.

@@ -16,9 +16,6 @@ constexpr int menuEntryRow(int index) {
   return 8 + 2 * index;
 }
 
-// Text output at a position of the 30 x 80 text grid.
-void printAt(plat::Display& screen, int row, int column, std::string_view text,
-             bool lineEnd = false);
 // A number as it prints: the sign place (blank or "-"), the digits and a trailing blank.
 std::string numberText(int n);
 // Waits for a key and takes it whole: a cursor or function key leaves no scan character behind

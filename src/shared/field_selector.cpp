@@ -15,11 +15,6 @@ constexpr const char* loadingText = "Loading, please wait...";
 constexpr const char* hintText =
     "Cursor keys: move selector     <Enter>: accept a field    <Esc>: return to menu.";
 
-void printAt(plat::Display& screen, int row, int column, const std::string& text) {
-  screen.locate(row, column);
-  screen.print(text, false);
-}
-
 // One call of the selector.
 struct Selector {
   Selector(plat::Machine& m, const FieldSelectorRules& rules, const std::string& searchPath,
@@ -69,7 +64,7 @@ struct Selector {
     screen.clearScreen();
     screen.setPalette(1, white);
     screen.colour(1);
-    printAt(screen, loadingRow, loadingColumn, loadingText);
+    printAt(screen, loadingRow, loadingColumn, loadingText, false);
     if (rules.darkWhileLoading) {
       for (int a = 2; a <= 15; ++a) screen.setPalette(a, 0);
     }
@@ -77,21 +72,22 @@ struct Selector {
 
     screen.colour(15);
     for (int k = 1; k <= slotsPerPage; ++k)
-      printAt(screen, slotLabelRow(k), slotLabelColumn(k), slotLabel(rules, offset, k, fieldCount));
+      printAt(screen, slotLabelRow(k), slotLabelColumn(k), slotLabel(rules, offset, k, fieldCount),
+              false);
     for (int k = 1; k <= slotsPerPage; ++k) {
       const int n = offset + k;
       screen.box(slotBoxX(k), slotBoxY(k), slotBoxX(k) + 45, slotBoxY(k) + 49, 15);
       if ((k < slotsPerPage && n <= fieldCount) || (k == slotsPerPage && lastSlotShowsField()))
         drawPreview(k, readFieldRecord(m.files, searchPath, n));
     }
-    printAt(screen, loadingRow, loadingColumn, std::string(23, ' '));
+    printAt(screen, loadingRow, loadingColumn, std::string(23, ' '), false);
     screen.restoreDefaultPalette();
 
     const int h = openingSlot - 1;
     sx = fieldFrameGrid.x0 + fieldFrameGrid.xStep * (h % 10);
     sy = fieldFrameGrid.y0 + fieldFrameGrid.yStep * (h / 10);
     drawSelectorFrame(screen, fieldFrameShape, sx, sy);
-    if (rules.hintLine) printAt(screen, loadingRow, 1, hintText);
+    if (rules.hintLine) printAt(screen, loadingRow, 1, hintText, false);
     m.keys.flushKeys();
     dot = RunningDot::start(fieldFrameShape);
   }

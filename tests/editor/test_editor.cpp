@@ -166,7 +166,7 @@ TEST_F(EditorFixture, EnterNumberBackspaceAndCursorKeys) {
       {"key Enter", "", "  "},
   };
   for (const auto& c : cases) {
-    editor::printAt(m->screen, 23, 59, std::string(20, ' '));
+    plat::printAt(m->screen, 23, 59, std::string(20, ' '), false);
     m->screen.locate(23, 59);
     std::string got;
     ASSERT_TRUE(run(c.keys, [&] { got = editor::enterNumber(*m, "0 = don't save: ", 2, true); }));

@@ -72,12 +72,6 @@ struct Menu {
   std::string credits;
 };
 
-void printAt(plat::Display& screen, int row, int column, const std::string& text,
-             bool lineEnd = true) {
-  screen.locate(row, column);
-  screen.print(text, lineEnd);
-}
-
 void drawFrameOrnament(plat::Display& screen) {
   constexpr double pi = std::numbers::pi;
   // Wavy top and bottom edges, two lines each.

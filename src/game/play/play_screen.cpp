@@ -20,12 +20,6 @@ void drawFrame(plat::Display& screen, Rect inner) {
   }
 }
 
-void printAt(plat::Display& screen, int row, int column, const std::string& text,
-             bool lineEnd = true) {
-  screen.locate(row, column);
-  screen.print(text, lineEnd);
-}
-
 }  // namespace
 
 void drawNumber(plat::Display& screen, const shared::BlockBuffer& digitImages, int x, int y,

@@ -13,11 +13,6 @@ namespace {
 constexpr const char* setHintText =
     "Cursor keys: move selector      <Enter>: accept a set     <Esc>: return to menu.";
 
-void printAt(plat::Display& screen, int row, int column, const std::string& text, bool lineEnd) {
-  screen.locate(row, column);
-  screen.print(text, lineEnd);
-}
-
 // Draws the 39 slots: labels, the pictures of the sets there are, and the slot boxes.
 void drawSetSlots(plat::Machine& m, const KretState& s) {
   plat::Display& screen = m.screen;

@@ -24,12 +24,6 @@ constexpr int boxColumn = 14, textColumn = 16;
 // The last column inside the box.
 constexpr int boxInnerEnd = 64;
 
-void printAt(plat::Display& screen, int row, int column, const std::string& text,
-             bool lineEnd = true) {
-  screen.locate(row, column);
-  screen.print(text, lineEnd);
-}
-
 // Prints one line of the message at column 16 of the current row.
 void say(plat::Display& screen, const std::string& text) {
   screen.locateColumn(textColumn);

@@ -21,12 +21,6 @@ constexpr int32_t grey(int v) {
   return plat::paletteValue(v, v, v);
 }
 
-void printAt(plat::Display& screen, int row, int column, const std::string& text,
-             bool lineEnd = true) {
-  screen.locate(row, column);
-  screen.print(text, lineEnd);
-}
-
 // A table in its box from `row` on; the competition rows take the colours 2 to 11, top to bottom.
 void showTable(plat::Display& screen, int row,
                const std::array<HighscoreRecord, highscoreEntries>& table, bool competition) {

@@ -130,6 +130,14 @@ class Display {
   int fillTop_ = 0, fillBottom_ = -1;
 };
 
+// Text at a place of the text grid (row and column from 1), as LOCATE and then PRINT: with
+// `lineEnd` the cursor goes on to the start of the next row, without it stays after the text.
+inline void printAt(Display& screen, int row, int column, std::string_view text,
+                    bool lineEnd = true) {
+  screen.locate(row, column);
+  screen.print(text, lineEnd);
+}
+
 // The default palettes of the three modes.
 std::span<const int32_t> defaultPalette(ScreenMode mode);
 // The colour a palette value of the graphics modes shows: each 6-bit component scaled to 0..255.
