@@ -9,6 +9,14 @@ namespace tools {
 
 using Args = std::vector<std::string>;
 
+// The number after the option `name` ("--seed 7"), or `fallback` when it is not given.
+inline int intArg(const Args& args, const std::string& name, int fallback) {
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == name) return std::stoi(args[i + 1]);
+  }
+  return fallback;
+}
+
 // Levels, solver and demo.
 int importLevels(const Args& args);
 int exportLevels(const Args& args);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "images.h"
+#include "text.h"
 
 namespace tools {
 
@@ -14,13 +15,6 @@ struct Line {
   int number;
   std::string text;  // without comment and surrounding blanks
 };
-
-std::string trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return "";
-  const size_t b = s.find_last_not_of(" \t\r");
-  return s.substr(a, b - a + 1);
-}
 
 [[noreturn]] void fail(int line, const std::string& what) {
   throw std::runtime_error("line " + std::to_string(line) + ": " + what);

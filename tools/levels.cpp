@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "commands.h"
+#include "text.h"
 
 namespace tools {
 
@@ -18,13 +19,6 @@ namespace {
 std::string trimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
   return s;
-}
-
-std::string trim(const std::string& s) {
-  std::string t = trimRight(s);
-  size_t start = 0;
-  while (start < t.size() && (t[start] == ' ' || t[start] == '\t')) ++start;
-  return t.substr(start);
 }
 
 bool isMapLine(const std::string& line) {

@@ -339,13 +339,6 @@ class Puller {
   std::vector<int> boxes_, players_, parents_, movedTo_, depth_;
 };
 
-int intArg(const Args& args, const std::string& name, int fallback) {
-  for (size_t i = 0; i + 1 < args.size(); ++i) {
-    if (args[i] == name) return std::stoi(args[i + 1]);
-  }
-  return fallback;
-}
-
 }  // namespace
 
 int generateLevels(const Args& args) {

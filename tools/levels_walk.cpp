@@ -338,13 +338,6 @@ double floorUsed(const Room& room, const Position& position, const std::string& 
   return double(used.size()) / room.floorCells;
 }
 
-int intArg(const Args& args, const std::string& name, int fallback) {
-  for (size_t i = 0; i + 1 < args.size(); ++i) {
-    if (args[i] == name) return std::stoi(args[i + 1]);
-  }
-  return fallback;
-}
-
 struct Found {
   Level level;
   double score = 0;
