@@ -14,44 +14,19 @@
 
 #include "platform/host/headless/headless_backend.h"
 #include "platform/pc/machine.h"
+#include "temp_dir.h"
 
 namespace fuzzsupport {
 
 // A fresh folder under the system's temporary folder, removed when the run ends.
-class Folder {
- public:
-  Folder() {
-    std::string name = (std::filesystem::temp_directory_path() / "kret-fuzz-XXXXXX").string();
-    if (!::mkdtemp(name.data())) std::abort();
-    path_ = name;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  // The folder as a search path: the name with a closing separator.
-  std::string searchPath() const { return path_.string() + "/"; }
-  void write(const std::string& name, std::string_view bytes) const {
-    std::FILE* f = std::fopen((path_ / name).c_str(), "wb");
-    if (!f) std::abort();
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-      std::abort();
-    std::fclose(f);
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using Folder = testsupport::TempDir;
 
 // The folder is the current one while this lives: the programs' default data folder, which
 // spares every file name the look-up of the folders above it.
 class InFolder {
  public:
   explicit InFolder(const Folder& folder) : before_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder.searchPath());
+    std::filesystem::current_path(folder.path());
   }
   ~InFolder() { std::filesystem::current_path(before_); }
   InFolder(const InFolder&) = delete;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
@@ -32,7 +33,7 @@ class TempDir {
   std::string searchPath() const { return path_.string() + "\\"; }
   std::string dos(const std::string& name) const { return searchPath() + name; }
 
-  void write(const std::string& name, const std::string& data) const {
+  void write(const std::string& name, std::string_view data) const {
     std::ofstream(path_ / name, std::ios::binary) << data;
   }
   std::string read(const std::string& name) const {
