@@ -44,7 +44,7 @@ int changeFieldFile(plat::Files& files, const std::function<void(std::string&, i
 // The loaded field's label at the top right, after its number has changed.
 void showFieldLabel(plat::Display& screen, const EditorState& s) {
   const std::string label = s.fieldLoaded ? "Field:" + numberText(s.fieldNumber) : "";
-  printAt(screen, 5, 58, label + std::string(12 - label.size(), ' '));
+  printAt(screen, 5, 58, label + std::string(12 - label.size(), ' '), false);
 }
 
 }  // namespace

@@ -369,7 +369,7 @@ TEST_F(EditorFixture, TheLoadedFieldsNumberFollowsADeletion) {
     fields(record('a') + record('b') + record('c') + record('d'));
     s.fieldLoaded = true;
     s.fieldNumber = 3;
-    editor::printAt(m->screen, 5, 58, "Field: 3 ");
+    plat::printAt(m->screen, 5, 58, "Field: 3 ", false);
     ASSERT_TRUE(run("type " + std::to_string(c.deleted) + "\nkey Enter",
                     [&] { editor::deleteField(*m, s); }));
     EXPECT_EQ(s.fieldCount, 3);
