@@ -143,6 +143,7 @@ bool PatternTable::lost(uint64_t key) {
     queue_.insert(queue_.end(), inner.begin(), inner.begin() + std::ptrdiff_t(innerCount));
     queue_.insert(queue_.end(), out.begin(), out.begin() + std::ptrdiff_t(outCount));
   }
+  if (judged_.size() > (size_t(1) << 20)) judged_.clear();  // some tens of megabytes at most
   judged_.emplace(key, result);
   return result;
 }
@@ -152,7 +153,7 @@ const FrozenGoals::Walls& FrozenGoals::wallsOf(const std::vector<int>& frozen) {
   for (int c : frozen) key = key * 0x9E3779B97F4A7C15ull + uint64_t(c) + 1;
   const auto known = known_.find(key);
   if (known != known_.end()) return known->second;
-  if (known_.size() > 4096) known_.clear();
+  if (known_.size() > 256) known_.clear();  // a few megabytes at most
   Walls& walls = known_[key];
   std::array<bool, boardCells> wall = board_.wall;
   for (int c : frozen) wall[size_t(c)] = true;

@@ -872,6 +872,7 @@ int pushLowerBound(const shared::Grid& grid) {
 
 SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const SolverLimits& limits,
                        bool* usedExact) {
+  constexpr int longSolution = 120;
   // The fewest pushes first, with a share of the time; then, for the fewest moves among them,
   // the exact search kept to that many pushes. If the first runs out, the feature search takes
   // the time that is left, and settles for more pushes.
@@ -883,7 +884,9 @@ SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const S
   SolverLimits part = limits;
   part.search = SearchKind::pushes;
   part.weight = 1;
-  part.maxSeconds = limits.maxSeconds * 0.25;
+  // The effort of the pushes search grows steeply with the length of the solution; when the
+  // bound alone says it is long, the search rarely finishes and gets less of the time.
+  part.maxSeconds = limits.maxSeconds * (pushLowerBound(grid) > longSolution ? 0.1 : 0.25);
   SolverResult result = solveGrid(grid, startX, startY, part);
   long nodes = result.nodes;
   if (usedExact) *usedExact = false;

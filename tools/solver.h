@@ -55,7 +55,8 @@ SolverResult solveGrid(const shared::Grid& grid, int startX, int startY,
 // alone: a lower bound on the pushes of any solution (a very large number when there is none).
 int pushLowerBound(const shared::Grid& grid);
 
-// The pushes search for the fewest pushes with 25 % of the time; when it finds them, the exact
+// The pushes search for the fewest pushes with 25 % of the time (10 % when the bound at the start
+// is over 120 pushes); when it finds them, the exact
 // search kept to that many pushes, up to exactNodes states, for the fewest moves among them;
 // when it runs out, the feature search with the time left. The result's method says which one
 // found the solution.
