@@ -2,8 +2,9 @@
 #pragma once
 // A Sokoban solver over the field grid: A* over pushes with fewest pushes first and fewest moves
 // second, A* over pushes alone, and a search by features of the position for large rooms; dead
-// cells, frozen objects, lost small patterns and PI-corrals cut the search; node, time and memory
-// limits.
+// cells, frozen objects, objects frozen on destinations that cut others off, lost small patterns
+// and PI-corrals cut the search; node, time and memory limits; moves optimisation of a found
+// solution.
 #include <string>
 
 #include "shared/move_rules.h"
@@ -56,10 +57,11 @@ SolverResult solveGrid(const shared::Grid& grid, int startX, int startY,
 int pushLowerBound(const shared::Grid& grid);
 
 // The pushes search for the fewest pushes with 25 % of the time (10 % when the bound at the start
-// is over 120 pushes); when it finds them, the exact
-// search kept to that many pushes, up to exactNodes states, for the fewest moves among them;
-// when it runs out, the feature search with the time left. The result's method says which one
-// found the solution.
+// is over 120 pushes); when it finds them, the exact search kept to that many pushes, up to
+// exactNodes states, for the fewest moves among them; when it runs out, the feature search with
+// the time left. A solution not known to have the fewest moves then goes through optimiseMoves
+// with up to a fifth of the time. The result's method says which search found it and whether
+// its moves were optimised; *usedExact whether the exact search did.
 constexpr long exactNodes = 300'000;
 SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const SolverLimits& limits,
                        bool* usedExact = nullptr);
