@@ -201,16 +201,23 @@ bool FrozenGoals::lost(const Occupancy& boxAt, const std::vector<int>& frozen) {
   return false;
 }
 
+CorralFinder::CorralFinder(const Board& board) : board_(board) {
+  for (int c = 0; c < boardCells; ++c) {
+    if (!board.wall[size_t(c)]) floor_.push_back(c);
+  }
+}
+
 const std::vector<Push>& CorralFinder::pushes(const Occupancy& boxAt, const Walker& reach) {
   best_.clear();
-  area_.fill(0);
-  std::array<int16_t, boardCells> rimMark{};
-  int16_t label = 0;
-  for (int start = boardWidth; start < boardCells - boardWidth; ++start) {
-    if (board_.wall[size_t(start)] || boxAt[size_t(start)] || reach.reached(start) ||
-        area_[size_t(start)])
-      continue;
-    ++label;
+  if (label_ > 0xf0000000u) {
+    area_.fill(0);
+    rimMark_.fill(0);
+    label_ = 0;
+  }
+  const uint32_t first = label_ + 1;
+  for (int start : floor_) {
+    if (boxAt[size_t(start)] || reach.reached(start) || area_[size_t(start)] >= first) continue;
+    const uint32_t label = ++label_;
     queue_.assign(1, start);
     area_[size_t(start)] = label;
     rim_.clear();
@@ -222,13 +229,13 @@ const std::vector<Push>& CorralFinder::pushes(const Occupancy& boxAt, const Walk
         const size_t next = size_t(cell + d);
         if (board_.wall[next]) continue;
         if (boxAt[next]) {
-          if (rimMark[next] != label) {
-            rimMark[next] = label;
+          if (rimMark_[next] != label) {
+            rimMark_[next] = label;
             rim_.push_back(int(next));
           }
           continue;
         }
-        if (area_[next]) continue;
+        if (area_[next] == label) continue;
         area_[next] = label;
         queue_.push_back(int(next));
       }
@@ -237,7 +244,7 @@ const std::vector<Push>& CorralFinder::pushes(const Occupancy& boxAt, const Walk
     for (int b : rim_) settled = settled && board_.goal[size_t(b)];
     if (settled) continue;  // nothing in or around it needs to change
     auto inside = [&](size_t cell) { return area_[cell] == label; };
-    auto rimBox = [&](size_t cell) { return boxAt[cell] && rimMark[cell] == label; };
+    auto rimBox = [&](size_t cell) { return boxAt[cell] && rimMark_[cell] == label; };
     candidate_.clear();
     bool qualifies = true;
     for (size_t r = 0; r < rim_.size() && qualifies; ++r) {

@@ -86,12 +86,15 @@ struct Push {
 };
 class CorralFinder {
  public:
-  explicit CorralFinder(const Board& board) : board_(board) {}
+  explicit CorralFinder(const Board& board);
   const std::vector<Push>& pushes(const Occupancy& boxAt, const Walker& reach);
 
  private:
   const Board& board_;
-  std::array<int16_t, boardCells> area_{};
+  std::vector<int> floor_;  // the cells that are not wall
+  // Labels of areas and of the rims' objects; never reused, so nothing needs clearing.
+  std::array<uint32_t, boardCells> area_{}, rimMark_{};
+  uint32_t label_ = 0;
   std::vector<int> queue_, rim_;
   std::vector<Push> candidate_, best_;
 };
