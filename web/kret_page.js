@@ -15,7 +15,7 @@ Module.kret = (() => {
   let audio = null, processor = null, silentSamples = 0;
   let storedState = '', syncing = false, syncAgain = false, ended = false;
   const status = {
-    frames: 0, firstFrameAt: -1, width: 0, height: 0, stores: 0, audioRan: false,
+    frames: 0, firstFrameAt: -1, width: 0, height: 0, stores: 0, audioRan: false, soundBlocks: 0,
     lastKeyAt: -1, frameAfterKeyAt: -1,
   };
 
@@ -88,6 +88,7 @@ Module.kret = (() => {
         if (s > 2 || s < -2) heard = true;
         out[i] = s / 32768;
       }
+      if (heard) status.soundBlocks += 1;
       // A second of silence: the context sleeps until sound comes again.
       silentSamples = heard ? 0 : silentSamples + out.length;
       if (silentSamples > audio.sampleRate) {
@@ -227,6 +228,8 @@ Module.kret = (() => {
       storedState = playerFilesState();
     },
     // Copies the player's files that changed into the storage folder and stores it.
+    // A file that cannot be copied is left as it was stored and named on the console; the
+    // program goes on.
     storeFiles() {
       const state = playerFilesState();
       if (state === storedState) return;
@@ -235,7 +238,13 @@ Module.kret = (() => {
       for (const name of FS.readdir(store)) {
         if (playerFile.test(name) && !here.includes(name)) FS.unlink(store + '/' + name);
       }
-      for (const name of here) FS.writeFile(store + '/' + name, FS.readFile(folder + '/' + name));
+      for (const name of here) {
+        try {
+          FS.writeFile(store + '/' + name, FS.readFile(folder + '/' + name));
+        } catch (error) {
+          console.error('cannot store ' + name + ':', error);
+        }
+      }
       syncStore();
     },
     audioAvailable() {

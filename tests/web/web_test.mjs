@@ -66,7 +66,12 @@ test('the game: story, menu, field 1 solved, a practice record kept over a reloa
     await game.until(2, 58, 'MOVES:');
     await sleep(500);
     await game.shot(path.join(shots, 'play.png'));
-    await game.keys(...solutionKeys(storedSolution(path.join(source, 'data/levels/kret.txt'), 1)));
+    // A step sounds (the FM card's effect), through the page's audio.
+    const keys = solutionKeys(storedSolution(path.join(source, 'data/levels/kret.txt'), 1));
+    const heard = (await game.status()).soundBlocks;
+    await game.keys(keys[0]);
+    await game.waitFor('the sound of a step', `Module.kret.status.soundBlocks > ${heard}`, 5);
+    await game.keys(...keys.slice(1));
     await game.until(11, 58, 'PRESS ANY KEY !');
     await game.shot(path.join(shots, 'solved.png'));
     await sleep(1000);

@@ -4,6 +4,7 @@
 // (the program is suspended and resumed through ASYNCIFY), sound goes to Web Audio and the
 // player's files are kept in the browser's storage. The page's side is in web/kret_page.js.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -80,6 +81,9 @@ WebBackend* current = nullptr;
 class WebBackend : public Backend {
  public:
   explicit WebBackend(std::string title) : title_(std::move(title)) {
+    // Emscripten's file system starts with a umask that takes every permission away, so a file
+    // made with the usual mode could not be read again: the page has the usual umask instead.
+    ::umask(022);
     start_ = emscripten_get_now();
     current = this;
     kretPageLoadFiles();
