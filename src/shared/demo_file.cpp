@@ -20,6 +20,7 @@ bool seekDemoMarker(int fieldNumber, const std::function<bool()>& atEnd,
                     const std::function<char()>& next) {
   const std::string marker = demoMarker(fieldNumber);
   std::string k;
+  // Fidelity: the demo's marker search does not read past the end of the demo file.
   while (!atEnd() && k != marker) {
     k = std::string(1, next());
     // At the very end of the file there is nothing to take along.

@@ -17,6 +17,7 @@ void loadImageFile(plat::Files& files, std::string_view name, BlockBuffer& buffe
     throw plat::ServiceError("load image file", "bad file format (" + std::string(name) + ")");
   }
   size_t length = uint8_t(file[5]) | size_t(uint8_t(file[6])) << 8;
+  // Fidelity: an image file whose data is longer than its buffer is refused.
   if (length > buffer.size()) {
     throw plat::ServiceError("load image file",
                              "picture too big for its buffer (" + std::string(name) + ")");

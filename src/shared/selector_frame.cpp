@@ -5,6 +5,7 @@ namespace shared {
 
 namespace {
 constexpr int edgeColour = 12, bandColour = 4, slotBoxColour = 15;
+// Fidelity: pacing of the selectors' running dot.
 // How far the dot may fall behind its pace and still catch up.
 constexpr double dotCatchUpSeconds = 0.05;
 }  // namespace

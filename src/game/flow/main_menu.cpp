@@ -229,6 +229,7 @@ void runMainMenu(plat::Machine& m, KretState& s) {
     s.demoMode = false;
     bool redraw = false;
     while (!redraw) {
+      // Fidelity: the menu's idle start is kept in double precision.
       const double idleStart = m.clock.timer();
       std::string key;
       for (;;) {

@@ -104,6 +104,7 @@ void prepareGame(plat::Machine& m, KretState& s, bool noSoundCard) {
   s.demoMode = false;
 }
 
+// Fidelity: on Linux --path DIR names the data folder as it stands.
 std::string hostSearchPath(const std::string& dir) {
   if (dir.empty()) return "./";
   if (dir.back() == '/' || dir.back() == '\\') return dir;
@@ -153,6 +154,7 @@ void startProgram(plat::Machine& m, const std::string& commandLine,
       prepareGame(m, s, options.noSoundCard);
       for (;;) runMainCycle(m, s);
     } catch (const plat::ServiceError&) {
+      // Fidelity: files still open when a service fails are closed first.
       m.files.closeAll();
       showErrorScreen(m);
       resumed = true;

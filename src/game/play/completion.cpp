@@ -16,6 +16,7 @@ namespace game {
 namespace {
 
 constexpr int64_t largestShown = 999999;
+// Fidelity: pacing of the completion flicker and spiral.
 // Program time a tile put of the spiral takes, so that the spiral turns at the pace of a PC of
 // its time instead of at the host's full speed.
 constexpr double spiralTileSeconds = 0.002;

@@ -114,6 +114,7 @@ void cardEffect(plat::Machine& m, KretState&, CardEffect effect) {
     ++played;
     if (noteSeconds > 0) m.clock.waitUntilElapsed(start + played * noteSeconds);
   }
+  // Fidelity: the effects end as the chip makes them end.
   writeRegister(m, 0xA0, 0x00);  // key off: the sound fades by the release rate
   writeRegister(m, 0xB0, 0x10);
 }

@@ -22,9 +22,11 @@ constexpr size_t rollBufferSize = 2840;
 constexpr size_t textAreaBufferSize = 20692;
 constexpr int rollLeft = 70, rollRight = 258;
 constexpr int parchmentLeft = 96, parchmentRight = 232;
+// Fidelity: a scroll text line longer than 16 characters.
 constexpr int textLeft = 104, textCut = 222;  // text from x = 104 on, cut at x = 222
 constexpr int bottomRow = 175;
 
+// Fidelity: the scroll texts keep their pace in real time.
 // The pauses keep a steady pace in real time: each ends a fixed time after the one before, so
 // the time the drawing takes in between is not added. Only a pause that is already far behind
 // (the window was held, say) starts the count afresh, so that no burst makes up for it.

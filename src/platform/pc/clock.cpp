@@ -20,6 +20,7 @@ double Clock::nextTick(double elapsedSeconds) const {
   return tick / ticksPerSecond - startOfDay;
 }
 
+// Fidelity: a field timed across midnight counts on across it.
 double Clock::since(double earlier, double later) {
   double d = later - earlier;
   return d < 0 ? d + secondsPerDay : d;

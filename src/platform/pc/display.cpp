@@ -89,6 +89,7 @@ Rgb fromTextColour(int32_t v) {
   throw ServiceError(service, "illegal function call");
 }
 
+// Fidelity: real coordinates rounded to the nearest pixel, beyond 16 bits refused.
 // Halves go to the even neighbour, as the PC's rounding of reals does. The screen's arithmetic
 // is 16-bit: what does not fit is refused, not converted blindly.
 int roundToPixel(const char* service, double v) {
@@ -304,6 +305,7 @@ void Display::print(std::string_view text, bool lineEnd) {
     if (lineEnd) out += '\n';
     consoleEcho(out);
   }
+  // Fidelity: printing into the last column.
   // After the last column the cursor goes on at the start of the next row, and a line end right
   // after that adds no empty row. On the last row the cursor stays in the last column until
   // more is printed (which scrolls the screen first): a hint that fills the bottom row does not

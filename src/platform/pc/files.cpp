@@ -298,6 +298,7 @@ int64_t Files::length(int ch) {
 bool Files::endOfFile(int ch) {
   OpenFile& f = channel("end of file", ch);
   std::FILE* file = f.file.get();
+  // Fidelity: a character 26 (Ctrl-Z) in a file.
   // The end is where nothing more can be read; a character 26 is a byte like any other.
   int c = std::fgetc(file);
   if (c == EOF) return true;

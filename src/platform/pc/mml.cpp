@@ -94,6 +94,7 @@ std::vector<MmlTone> parseMml(std::string_view music, MmlState& state) {
     char c = in.take();
     if (c >= 'A' && c <= 'G') {
       int semitone = semitoneOf[c - 'A'];
+      // Fidelity: the music macro language follows the PC's BASIC manuals.
       // A sharp or flat must be a black key: there is none after B and E or before C and F.
       char accidental = in.peek();
       if (accidental == '#' || accidental == '+') {

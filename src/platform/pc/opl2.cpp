@@ -52,6 +52,7 @@ constexpr double envelopeMax = 511;
 // attack from silence 2,826.24 ms; each four steps of r halve the time, the steps in between
 // take 4/5, 4/6 and 4/7 of the time of the step below them. From r = 60 on the attack is
 // instant and the fall as at 60.
+// Fidelity: envelope rates are the datasheet's.
 double envelopeSeconds(double atRate4, int r) {
   r = std::min(r, 60);
   const int p = r >> 2, k = r & 3;

@@ -69,6 +69,7 @@ const StepTable& stepTable() {
 
 }  // namespace
 
+// Fidelity: the speaker sounds the pitch its timer can make.
 double Speaker::timerFrequency(double frequency) {
   return pitClock / std::max(1.0, std::round(pitClock / frequency));
 }
