@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -290,6 +291,12 @@ void Script::run(Machine& machine, double now) {
       machine.requestClose(0);
     }
   }
+}
+
+double Script::nextTurn(double now) const {
+  if (waitingUntil_) return untilLimit_;
+  if (resumeAt_ > now) return resumeAt_;
+  return next_ < lines_.size() ? now : std::numeric_limits<double>::infinity();
 }
 
 bool Script::records() const {

@@ -28,6 +28,9 @@ class Script : public Driver {
   void run(Machine& machine, double now) override;
   // All lines have run and the last wait is over.
   bool finished(double now) const override { return next_ >= lines_.size() && now >= resumeAt_; }
+  // The end of a wait, or the limit of an until that waits for the screen to change (only the
+  // program changes it).
+  double nextTurn(double now) const override;
   // The first expect or until line that has not been run (an until still waiting counts), as
   // "line N: until 12 20 TEXT"; empty when there is none.
   std::string firstUnreadCheck() const override;

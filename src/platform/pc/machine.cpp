@@ -107,8 +107,13 @@ void Machine::pump(bool idle) {
 }
 
 void Machine::idleUntil(double until) {
-  // While a script runs, its lines are due at their own times: time moves at most 1 ms a step.
-  if (script_) until = std::min(until, backend_->elapsed() + 0.001);
+  // While a script runs, its lines are due at their own times. Headless, time moves at most
+  // 1 ms a step; in real time the wait lasts until the script's next turn, so that a script
+  // waiting in the window costs what the program waiting there costs.
+  if (script_) {
+    const double now = backend_->elapsed();
+    until = std::min(until, backend_->realTime() ? script_->nextTurn(now) : now + 0.001);
+  }
   run([&] { backend_->idleUntil(until); });
 }
 

@@ -31,6 +31,9 @@ class Driver {
   virtual void run(Machine& machine, double now) = 0;
   // Nothing is left to run at `now`.
   virtual bool finished(double now) const = 0;
+  // When it next needs its turn while the program waits and draws nothing (infinity: not
+  // before the program's own wait ends).
+  virtual double nextTurn(double now) const = 0;
   // The first check that has not run, for the report when the program ends before it; empty
   // when there is none.
   virtual std::string firstUnreadCheck() const = 0;
