@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 
+#include "levels.h"
+
 namespace tools {
 
 std::array<int16_t, boardCells> pullDistances(const Board& board, int target) {
@@ -76,6 +78,28 @@ void Walker::walk(const Board& board, const Occupancy& boxAt, int from) {
       distance_[size_t(next)] = distance_[size_t(cell)] + 1;
       smallest_ = std::min(smallest_, next);
       queue_.push_back(next);
+    }
+  }
+}
+
+ObjectMove objectMoved(const uint16_t* before, const uint16_t* after, size_t count) {
+  ObjectMove move;
+  for (size_t i = 0; i < count; ++i) {
+    if (!std::binary_search(after, after + count, before[i])) move.from = before[i];
+    if (!std::binary_search(before, before + count, after[i])) move.to = after[i];
+  }
+  return move;
+}
+
+void Walker::appendWalk(int from, int target, std::string& out) const {
+  for (int at = from; at != target;) {
+    for (int d = 0; d < 4; ++d) {
+      const int next = at + stepOf[size_t(d)];
+      if (reached(next) && distance(next) == distance(at) - 1) {
+        out += letterOf(static_cast<shared::Direction>(d), false);
+        at = next;
+        break;
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "shared/move_rules.h"
@@ -46,6 +47,12 @@ Board boardOfGrid(const shared::Grid& grid, std::vector<uint16_t>& boxes);
 // Fewest pushes of a lone object from each cell to `target` (unreachable where it cannot).
 std::array<int16_t, boardCells> pullDistances(const Board& board, int target);
 
+// The object a push moved between two states, from their sorted object cells.
+struct ObjectMove {
+  int from = -1, to = -1;
+};
+ObjectMove objectMoved(const uint16_t* before, const uint16_t* after, size_t count);
+
 // Breadth-first walks of the You over cells free of walls and objects. Marks are stamps, so a new
 // walk costs nothing to clear.
 class Walker {
@@ -57,6 +64,8 @@ class Walker {
   // The smallest cell reached: the name of the You's region.
   int smallest() const { return smallest_; }
   const std::vector<int>& cells() const { return queue_; }
+  // After a walk from `target`: the steps from `from` to it, downhill, as move letters.
+  void appendWalk(int from, int target, std::string& out) const;
 
  private:
   std::array<uint32_t, boardCells> seen_{};

@@ -157,26 +157,13 @@ class WindowSearch {
     for (size_t c = 1; c < chain.size(); ++c) {
       const uint16_t* before = boxesOf(chain[c - 1]);
       const uint16_t* after = boxesOf(chain[c]);
-      int from = -1, to = -1;
-      for (size_t i = 0; i < n_; ++i) {
-        if (!std::binary_search(after, after + n_, before[i])) from = before[i];
-        if (!std::binary_search(before, before + n_, after[i])) to = after[i];
-      }
+      const auto [from, to] = objectMoved(before, after, n_);
       int k = 0;
       while (k < 3 && from + stepOf[size_t(k)] != to) ++k;
       const int behind = from - stepOf[size_t(k)];
       for (size_t i = 0; i < n_; ++i) boxAt_[before[i]] = 1;
       walker_.walk(board_, boxAt_, behind);  // distances to the push cell; downhill from the You
-      for (int at = players_[size_t(chain[c - 1])]; at != behind;) {
-        for (int d = 0; d < 4; ++d) {
-          const int next = at + stepOf[size_t(d)];
-          if (walker_.reached(next) && walker_.distance(next) == walker_.distance(at) - 1) {
-            out += letterOf(static_cast<shared::Direction>(d), false);
-            at = next;
-            break;
-          }
-        }
-      }
+      walker_.appendWalk(players_[size_t(chain[c - 1])], behind, out);
       for (size_t i = 0; i < n_; ++i) boxAt_[before[i]] = 0;
       out += letterOf(static_cast<shared::Direction>(k), true);
     }

@@ -332,11 +332,7 @@ class Search {
     for (size_t n = 1; n < chain.size(); ++n) {
       const uint16_t* before = boxesOf(chain[n - 1]);
       const uint16_t* after = boxesOf(chain[n]);
-      int from = -1, to = -1;
-      for (int i = 0; i < boxCount_; ++i) {
-        if (!std::binary_search(after, after + boxCount_, before[i])) from = before[i];
-        if (!std::binary_search(before, before + boxCount_, after[i])) to = after[i];
-      }
+      const auto [from, to] = objectMoved(before, after, size_t(boxCount_));
       const int k =
           static_cast<int>(std::find(stepOf.begin(), stepOf.end(), to - from) - stepOf.begin());
       for (int i = 0; i < boxCount_; ++i) boxAt_[before[i]] = 1;
@@ -757,11 +753,7 @@ class PushSearch {
     for (size_t n = 1; n < chain.size(); ++n) {
       const uint16_t* before = boxesOf(chain[n - 1]);
       const uint16_t* after = boxesOf(chain[n]);
-      int from = -1, to = -1;
-      for (int i = 0; i < n_; ++i) {
-        if (!std::binary_search(after, after + n_, before[i])) from = before[i];
-        if (!std::binary_search(before, before + n_, after[i])) to = after[i];
-      }
+      const auto [from, to] = objectMoved(before, after, size_t(n_));
       const int stand = players_[size_t(chain[n])];  // the You after the last push
       int last = 0;
       while (last < 4 && to - stepOf[size_t(last)] != stand) ++last;
@@ -771,16 +763,7 @@ class PushSearch {
       for (int k : route_) {
         const int target = box - stepOf[size_t(k)];
         walker_.walk(board_, boxAt_, target);  // distances to the target; downhill from the You
-        for (int at = you; at != target;) {
-          for (int d = 0; d < 4; ++d) {
-            const int next = at + stepOf[size_t(d)];
-            if (walker_.reached(next) && walker_.distance(next) == walker_.distance(at) - 1) {
-              out += letterOf(static_cast<shared::Direction>(d), false);
-              at = next;
-              break;
-            }
-          }
-        }
+        walker_.appendWalk(you, target, out);
         out += letterOf(static_cast<shared::Direction>(k), true);
         boxAt_[size_t(box)] = 0;
         you = box;
