@@ -256,6 +256,16 @@ std::string readAtMost(int fd, size_t maxBytes, const char* service, const std::
   }
 }
 
+// Reads an open disk file whole; a device or a pipe would give bytes without end, or none, and a
+// file over `maxBytes` is refused before it is read.
+std::string readDiskFile(int fd, size_t maxBytes, const char* service, const std::string& name) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    fail(service, "path/file access error (" + name + ")");
+  if (uint64_t(st.st_size) > maxBytes) fail(service, "file too large (" + name + ")");
+  return readAtMost(fd, maxBytes, service, name);
+}
+
 struct Descriptor {
   int fd = -1;
   explicit Descriptor(int f) : fd(f) {}
@@ -276,12 +286,7 @@ std::string Files::loadFile(std::string_view name, size_t maxBytes) {
   if (file.fd < 0 && (errno == ENOENT || errno == ENOTDIR))
     fail(service, "file not found (" + shown + ")");
   if (file.fd < 0) fail(service, systemReason(shown));
-  struct stat st {};
-  // Only a disk file: a device or a pipe would give bytes without end, or none.
-  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-    fail(service, "path/file access error (" + shown + ")");
-  if (uint64_t(st.st_size) > maxBytes) fail(service, "file too large (" + shown + ")");
-  return readAtMost(file.fd, maxBytes, service, shown);
+  return readDiskFile(file.fd, maxBytes, service, shown);
 }
 
 int64_t Files::length(int ch) {
@@ -534,11 +539,7 @@ std::string Files::readForSave(std::string_view name, size_t maxBytes) {
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (file.fd < 0 && errno == ENOENT) return {};
   if (file.fd < 0) fail(service, systemReason(shown));
-  struct stat st {};
-  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-    fail(service, "path/file access error (" + shown + ")");
-  if (uint64_t(st.st_size) > maxBytes) fail(service, "file too large (" + shown + ")");
-  return readAtMost(file.fd, maxBytes, service, shown);
+  return readDiskFile(file.fd, maxBytes, service, shown);
 }
 
 void Files::saveWhole(std::string_view name, std::string_view bytes) {
