@@ -27,7 +27,7 @@ if ! cmp -s "$here/package-lock.json" "$work/node_modules/.kret-lock" 2>/dev/nul
   cp "$here/package-lock.json" "$work/node_modules/.kret-lock"
 fi
 cd "$work"
-node --test-reporter=spec web_test.mjs \
+node --test-reporter=tap web_test.mjs \
   "$site" "$fixture" "$top" "$work/shots" 2>&1 || {
   echo "browser tests failed; their screenshots are in $work/shots" >&2
   exit 1
