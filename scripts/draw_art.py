@@ -496,8 +496,14 @@ CELL = {"#": "wall", " ": "floor", "$": "object", ".": "destination", "*": "obje
 
 
 def png(path, pixels):
+    """Writes rows of colour attributes as an 8-bit RGB PNG, in the displayed colours."""
+    write_rgb_png(path, [[RGB[c] for c in row] for row in pixels])
+
+
+def write_rgb_png(path, pixels):
+    """Writes rows of (red, green, blue) tuples as an 8-bit RGB PNG."""
     h, w = len(pixels), len(pixels[0])
-    raw = b"".join(b"\0" + bytes(v for c in row for v in RGB[c]) for row in pixels)
+    raw = b"".join(b"\0" + bytes(v for c in row for v in c) for row in pixels)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(

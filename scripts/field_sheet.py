@@ -8,9 +8,9 @@ destination red, the You white; an object is not drawn on a destination (the sou
 """
 import argparse
 import os
-import struct
 import sys
-import zlib
+
+from draw_art import write_rgb_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..", "data", "levels", "kret.txt")
@@ -64,18 +64,6 @@ def placed(rows):
     return cells
 
 
-def png(path, pixels):
-    h, w = len(pixels), len(pixels[0])
-    raw = b"".join(b"\0" + bytes(v for c in row for v in c) for row in pixels)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(
-            ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    open(path, "wb").write(data)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("sheet")
@@ -112,7 +100,7 @@ def main():
                 if bit == "1":
                     y, x = p // 3, p % 3
                     pixels[oy - label + y + 1][ox + n * 4 + x] = TEXT
-    png(args.sheet, pixels)
+    write_rgb_png(args.sheet, pixels)
     print("%d fields on %s" % (len(chosen), args.sheet))
 
 
