@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
       "  game controller   D-pad and left stick: cursor keys; A Enter, B Esc\n";
   info.icon = programIcon();
   return plat::runProgram(
-      argc, argv, info, plat::makeSdlBackend, [](plat::Machine& m, const std::string&) {
+      argc, argv, info, plat::makeWindowBackend, [](plat::Machine& m, const std::string&) {
         if (auto it = m.programOptions.find("--path"); it != m.programOptions.end()) {
           std::error_code failed;
           std::filesystem::current_path(it->second, failed);

@@ -26,12 +26,13 @@ int main(int argc, char** argv) {
       "  game controller   D-pad and left stick: cursor keys; A Enter, B Esc, Back S\n";
   info.icon = programIcon();
   info.fmCard = true;
-  return plat::runProgram(
-      argc, argv, info, plat::makeSdlBackend, [](plat::Machine& m, const std::string& commandLine) {
-        std::optional<std::string> path;
-        if (auto it = m.programOptions.find("--path"); it != m.programOptions.end()) {
-          path = it->second;
-        }
-        game::startProgram(m, commandLine, path);
-      });
+  return plat::runProgram(argc, argv, info, plat::makeWindowBackend,
+                          [](plat::Machine& m, const std::string& commandLine) {
+                            std::optional<std::string> path;
+                            if (auto it = m.programOptions.find("--path");
+                                it != m.programOptions.end()) {
+                              path = it->second;
+                            }
+                            game::startProgram(m, commandLine, path);
+                          });
 }

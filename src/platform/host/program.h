@@ -37,12 +37,12 @@ struct ProgramInfo {
 // the program's, 0 at the end of a script, 2 for a bad option or script line, 3 for a failed
 // expect or until, 1 for a service failure that the program did not handle, and 4 when the
 // program ended with expect or until lines of the script not yet run.
-// `windowBackend` makes the backend of a real window (makeSdlBackend).
+// `windowBackend` makes the backend of a real window (makeWindowBackend).
 using WindowBackendFactory = std::unique_ptr<Backend> (*)(const std::string& title);
 int runProgram(int argc, char** argv, const ProgramInfo& info, WindowBackendFactory windowBackend,
                const std::function<void(Machine&, const std::string& commandLine)>& program);
 
 // The window backend, loaded from its module on first use (a headless run never loads it).
-std::unique_ptr<Backend> makeSdlBackend(const std::string& title);
+std::unique_ptr<Backend> makeWindowBackend(const std::string& title);
 
 }  // namespace plat

@@ -19,7 +19,7 @@ using Factory = Backend* (*)(const char* title);
 std::string modulePath() {
   if (const char* given = std::getenv("KRET_WINDOW_MODULE"); given && *given) return given;
   Dl_info self{};
-  if (dladdr(reinterpret_cast<void*>(&makeSdlBackend), &self) && self.dli_fname) {
+  if (dladdr(reinterpret_cast<void*>(&makeWindowBackend), &self) && self.dli_fname) {
     return (std::filesystem::path(self.dli_fname).parent_path() / "kret-sdl.so").string();
   }
   return "kret-sdl.so";
@@ -45,7 +45,7 @@ Factory loadFactory() {
 
 }  // namespace
 
-std::unique_ptr<Backend> makeSdlBackend(const std::string& title) {
+std::unique_ptr<Backend> makeWindowBackend(const std::string& title) {
   return std::unique_ptr<Backend>(loadFactory()(title.c_str()));
 }
 

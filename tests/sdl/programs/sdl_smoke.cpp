@@ -71,7 +71,7 @@ void keylog(plat::Machine& m, const std::string& path) {
 
 int main(int argc, char** argv) {
   const plat::ProgramInfo info{"sdl_smoke", "KRET window test", "shows the screen modes", "1"};
-  return plat::runProgram(argc, argv, info, plat::makeSdlBackend,
+  return plat::runProgram(argc, argv, info, plat::makeWindowBackend,
                           [](plat::Machine& m, const std::string& commandLine) {
                             if (commandLine.rfind("keylog ", 0) == 0) {
                               keylog(m, commandLine.substr(7));

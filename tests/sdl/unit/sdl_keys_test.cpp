@@ -306,7 +306,7 @@ struct CountingSource : AudioSource {
 };
 
 TEST_F(SdlBackendTest, EventsBecomeKeysOnceEach) {
-  Machine machine(makeSdlBackend("test"));
+  Machine machine(makeWindowBackend("test"));
   machine.activate();
   ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
   // A key that gives its key on the press does not give it again if text input follows.
@@ -326,7 +326,7 @@ TEST_F(SdlBackendTest, EventsBecomeKeysOnceEach) {
 }
 
 TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramAtTheNextPump) {
-  Machine machine(makeSdlBackend("test"));
+  Machine machine(makeWindowBackend("test"));
   machine.activate();
   SDL_Event e{};
   e.type = SDL_QUIT;
@@ -341,7 +341,7 @@ TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramAtTheNextPump) {
 
 TEST_F(SdlBackendTest, TheAudioDevicePullsTheMixer) {
   CountingSource source;
-  Machine machine(makeSdlBackend("test"));
+  Machine machine(makeWindowBackend("test"));
   machine.mixer.addSource(&source);
   machine.activate();
   for (int i = 0; i < 2000 && source.frames < size_t(audioRate) / 20; ++i) machine.pump(true);
@@ -352,7 +352,7 @@ TEST_F(SdlBackendTest, TheAudioDevicePullsTheMixer) {
 TEST_F(SdlBackendTest, NoSoundDeviceMeansSilence) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   CountingSource source;
-  Machine machine(makeSdlBackend("test"));
+  Machine machine(makeWindowBackend("test"));
   machine.mixer.addSource(&source);
   machine.activate();
   machine.screen.setScreenMode(ScreenMode::Graphics);
@@ -364,7 +364,7 @@ TEST_F(SdlBackendTest, NoSoundDeviceMeansSilence) {
 // Without a window nothing can be shown, not even an error screen: the program cannot run.
 TEST_F(SdlBackendTest, NoScreenMeansTheProgramCannotRun) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-  Machine machine(makeSdlBackend("test"));
+  Machine machine(makeWindowBackend("test"));
   EXPECT_THROW(machine.activate(), CannotRun);
 }
 
@@ -373,7 +373,7 @@ TEST_F(SdlBackendTest, NoScreenMeansTheProgramCannotRun) {
 TEST_F(SdlBackendTest, APluggedInControllerGivesKeys) {
   // The dummy driver's window never has the focus, without which SDL drops controller input.
   setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-  Machine machine(makeSdlBackend("test"));
+  Machine machine(makeWindowBackend("test"));
   machine.activate();
   ASSERT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
   const int index = SDL_JoystickAttachVirtual(
@@ -408,7 +408,7 @@ TEST_F(SdlBackendTest, APluggedInControllerGivesKeys) {
 }
 
 TEST(SdlBackend, NothingHappensBeforeActivation) {
-  auto backend = makeSdlBackend("test");
+  auto backend = makeWindowBackend("test");
   Machine machine(std::move(backend));
   EXPECT_TRUE(machine.backend().realTime());
   machine.backend().present();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The window-and-audio backend. Programs reach it through plat::makeSdlBackend, which loads it
+// The window-and-audio backend. Programs reach it through plat::makeWindowBackend, which loads it
 // from its own module (kret-sdl.so) when a window is needed, so a headless run never loads SDL.
 #include <memory>
 #include <string>

@@ -271,7 +271,7 @@ class WebBackend : public Backend {
 }  // namespace
 
 // In the browser build the page stands in for the window.
-std::unique_ptr<Backend> makeSdlBackend(const std::string& title) {
+std::unique_ptr<Backend> makeWindowBackend(const std::string& title) {
   return std::make_unique<WebBackend>(title);
 }
 
