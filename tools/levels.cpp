@@ -162,6 +162,8 @@ Record recordOfLevel(const Level& level, std::string& reason) {
              " goals; the numbers must be equal";
     return {};
   }
+  // Fidelity: the field importer also refuses a level without objects and one with an object or
+  // a destination the You cannot reach.
   if (boxes == 0) {
     reason = "it has no boxes; such a field can never be solved";
     return {};

@@ -4,6 +4,7 @@
 'use strict';
 
 Module.kret = (() => {
+  // Fidelity: in the browser the shipped data files are fresh copies at every start.
   // The player's files, kept in the browser's storage. Every other file in the program's folder
   // is a copy of the shipped data, made afresh at every start and never stored (the programs
   // open their files for reading and writing, as the PC allows, so the copies are writable).
@@ -58,7 +59,8 @@ Module.kret = (() => {
     }
   }
 
-  // The browser's own meaning of these keys stays: reload, tabs, windows, zoom, developer tools.
+  // Fidelity: in the browser F11 and Alt+Enter switch full screen (as in the window), and the
+  // browser keeps its own keys: reload, tabs, windows, zoom, developer tools.
   function browserKey(e) {
     if (e.metaKey || e.key === 'F12') return true;
     return e.ctrlKey && !e.altKey && /^[rtwnlq0+=-]$/i.test(e.key) ||
@@ -89,7 +91,8 @@ Module.kret = (() => {
         out[i] = s / 32768;
       }
       if (heard) status.soundBlocks += 1;
-      // A second of silence: the context sleeps until sound comes again.
+      // Fidelity: in the browser sound starts with the first key or click on the page; after a
+      // second of silence the context sleeps until sound comes again.
       silentSamples = heard ? 0 : silentSamples + out.length;
       if (silentSamples > audio.sampleRate) {
         silentSamples = 0;
@@ -262,6 +265,7 @@ Module.kret = (() => {
       return audio;
     },
     toggleFullScreen,
+    // Fidelity: when a program ends in the browser its last picture stays, with a line below it.
     ended() {
       if (ended) return;
       ended = true;

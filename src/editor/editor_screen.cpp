@@ -23,6 +23,7 @@ std::string numberText(int n) {
   return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n) + " ";
 }
 
+// Fidelity: the "press a key" waits of the competition sign-on: so do gridpad's.
 void waitForWholeKey(plat::Machine& m) {
   while (m.keys.pollKey().empty()) {
   }
@@ -71,6 +72,7 @@ void showEditorHelp(plat::Machine& m) {
   for (int i = 0; i < 6; ++i) printAt(screen, 11 + i, 12, options[i], false);
   printAt(screen, 18, 12, "Make sure you always have an earlier version of the", false);
   printAt(screen, 19, 12, "fieldfile (KretTot.fld) so you can restore mistakes.", false);
+  // Fidelity: gridpad's help screen ends with our own three-line disclaimer.
   printAt(screen, 21, 12, "This program is given as it is. The Kret team takes no", false);
   printAt(screen, 22, 12, "responsibility for fields lost or damaged by its use,", false);
   printAt(screen, 23, 12, "nor for any other harm that may come of it.", false);

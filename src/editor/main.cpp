@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
   plat::ProgramInfo info{"gridpad", "Gridpad", "Gridpad: the field editor of Kret.", KRET_VERSION};
+  // Fidelity: gridpad takes --path DIR (the folder to work in, instead of the current one).
   info.options.push_back(
       {"--path", "DIR", "folder of krettot.fld and set1.img (else the current one)"});
   info.details =

@@ -20,6 +20,8 @@ void confirmQuit(plat::Machine& m) {
   printAt(m.screen, 22, 59, "Back to DOS.", false);
   printAt(m.screen, 23, 59, "Are you sure (y/n) ?", false);
   const char key = m.keys.waitForKey();
+  // Fidelity: gridpad's help screen ends with our own three-line disclaimer; the screen stays in
+  // graphics mode when the program ends.
   if (key == 'y' || key == 'Y') m.endProgram(0);
   printAt(m.screen, 22, 59, std::string(12, ' '), false);
   printAt(m.screen, 23, 59, std::string(20, ' '), false);
@@ -36,6 +38,7 @@ void countRecords(plat::Machine& m, EditorState& s) {
     length = m.files.length(field.number());
   }
   const int64_t whole = length / shared::fieldRecordLength;
+  // Fidelity: each reader refuses a file far larger than its format holds.
   if (whole > shared::largestFieldCount)
     throw plat::ServiceError("count records", "file too large (" + shared::fieldFileName + ")");
   s.fieldCount = int(whole);

@@ -25,6 +25,8 @@ bool inRange(int n, int low, int high) {
   return n >= low && n <= high;
 }
 
+// Fidelity: gridpad writes every change of the field file through a copy that then takes the
+// place of "krettot.fld" in one step.
 // One change of the field file, made under the lock of its folder on the file as it is now
 // (another editor may have saved or deleted fields meanwhile): `change` gets the whole records
 // and their count and changes them; the file is then replaced in one step, so that it is never
@@ -181,8 +183,9 @@ void saveField(plat::Machine& m, EditorState& s) {
   const std::string record = shared::joinRecord(s.editGrid);
   const bool adds = s.fieldNumber == s.fieldCount + 1;
   s.fieldCount = changeFieldFile(m.files, [&](std::string& records, int count) {
-    // A new field goes after the fields there are now, also those another editor has added
-    // meanwhile; so does a number beyond them (fields deleted meanwhile), never leaving a gap.
+    // Fidelity: gridpad writes every change of the field file through a copy: counted again, a
+    // new field goes after the fields there are now, also those another editor has
+    // added meanwhile; so does a number beyond them (fields deleted meanwhile), never a gap.
     if (adds || s.fieldNumber > count) {
       records += record;
       s.fieldNumber = count + 1;
@@ -205,8 +208,9 @@ void deleteField(plat::Machine& m, EditorState& s) {
     if (removed) records.erase(size_t(n - 1) * recordLength, recordLength);
   });
   clearMessageRows(screen, 22, 23, 21);
-  // The loaded field keeps its own number: the fields behind the deleted one move down one, and
-  // a loaded field that was deleted is a new one now, not yet saved.
+  // Fidelity: after "Del a field" the loaded field keeps its own number: the fields behind the
+  // deleted one move down one, and a loaded field that was deleted is a new one now, not yet
+  // saved.
   if (removed && s.fieldLoaded && n <= s.fieldNumber) {
     if (n == s.fieldNumber) {
       s.fieldLoaded = false;

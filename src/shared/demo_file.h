@@ -11,6 +11,7 @@ namespace shared {
 inline const std::string demoFileName = "field.dmo";
 // The largest demo file read: the recordings of 20 short solutions take a few kilobytes, and a
 // file far beyond that (one of zeros, say) would only hold up the start of the demo.
+// Fidelity: each reader refuses a file far larger than its format holds.
 inline constexpr int64_t largestDemoFile = 1 << 20;
 // Fields 1 to demoFieldCount have a recording; the demo plays one of them, chosen at random.
 constexpr int demoFieldCount = 20;

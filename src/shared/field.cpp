@@ -21,7 +21,8 @@ std::string readFieldRecord(plat::Files& files, const std::string& searchPath, i
       files.channelForRecords(searchPath + fieldFileName, 1, fieldRecordLength);
   std::string record = files.readRecord(1, fieldNumber);
   files.closeAll();
-  // Fidelity: a record beyond the end of the field file is a field of "!" cells.
+  // Fidelity: reading a field record beyond the end of the field file gives a field of "!"
+  // cells.
   record.resize(fieldRecordLength, '!');
   return record;
 }

@@ -12,7 +12,8 @@ namespace shared {
 
 inline const std::string fieldFileName = "krettot.fld";
 
-// The most fields a field file holds: the programs count them in 16 bits.
+// The most fields a field file holds: the programs count them in 16 bits (Fidelity: each reader
+// refuses a file far larger than its format holds).
 inline constexpr int largestFieldCount = 32767;
 
 // Number of fields in the file: its length / 483, rounded; 0 when it is missing. Nothing is

@@ -77,6 +77,7 @@ struct Selector {
     for (int k = 1; k <= slotsPerPage; ++k) {
       const int n = offset + k;
       screen.box(slotBoxX(k), slotBoxY(k), slotBoxX(k) + 45, slotBoxY(k) + 49, 15);
+      // Fidelity: the field selector reads each previewed record by opening the field file for it.
       if ((k < slotsPerPage && n <= fieldCount) || (k == slotsPerPage && lastSlotShowsField()))
         drawPreview(k, readFieldRecord(m.files, searchPath, n));
     }
@@ -195,8 +196,8 @@ SelectorPlace openingPlace(const FieldSelectorRules& rules, int fieldNumber, int
   int page = (fieldNumber - 1) / fieldsPerPage;
   if (rules.lastSlotHoldsField && fieldCount == fieldNumber && fieldNumber == slotsPerPage)
     page -= 1;
-  // A field beyond the last page cannot be chosen: the frame starts on the last page's first
-  // slot, where it can be seen.
+  // Fidelity: gridpad's field selector shows fields 1 to 98 only: a field beyond the last page
+  // cannot be chosen, and the frame starts on the last page's first slot, where it can be seen.
   if (rules.pageLimit > 0 && page >= rules.pageLimit)
     return {fieldsPerPage * (rules.pageLimit - 1), 1};
   return {fieldsPerPage * page, fieldNumber - fieldsPerPage * page};

@@ -11,7 +11,8 @@
 
 namespace shared {
 
-// The largest help text read: hundreds of pages of the 25-row text screen.
+// The largest help text read: hundreds of pages of the 25-row text screen (Fidelity: each
+// reader refuses a file far larger than its format holds).
 inline constexpr int64_t largestHelpText = 1 << 20;
 
 constexpr int helpPageBreakCode = 12;

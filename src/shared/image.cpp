@@ -8,6 +8,7 @@ namespace shared {
 namespace {
 constexpr int headerSize = 7;
 // The header's length is a 16-bit count; a file may end in one byte more (an end-of-file mark).
+// Fidelity: each reader refuses a file far larger than its format holds.
 constexpr size_t largestImageFile = headerSize + 65535 + 1;
 }  // namespace
 
@@ -17,7 +18,8 @@ void loadImageFile(plat::Files& files, std::string_view name, BlockBuffer& buffe
     throw plat::ServiceError("load image file", "bad file format (" + std::string(name) + ")");
   }
   size_t length = uint8_t(file[5]) | size_t(uint8_t(file[6])) << 8;
-  // Fidelity: an image file whose data is longer than its buffer is refused.
+  // Fidelity: an image file whose data is longer than the buffer it is loaded into, or shorter
+  // than its own header says, is refused.
   if (length > buffer.size()) {
     throw plat::ServiceError("load image file",
                              "picture too big for its buffer (" + std::string(name) + ")");
@@ -50,6 +52,8 @@ void loadTileSet(plat::Machine& m, const std::string& searchPath, int setNumber,
 int countSets(plat::Files& files, const std::string& searchPath) {
   int n = 2;
   for (;; ++n) {
+    // Fidelity: no file is made or removed to find out whether one exists: an empty set file
+    // ends the count, but it is left as it is.
     const plat::FileLook look = files.look(searchPath + setFileName(n));
     if (look.kind == plat::FileKind::missing || look.size == 0) break;
   }

@@ -9,7 +9,8 @@
 
 namespace shared {
 
-// The largest scroll text read: thousands of lines, hours of scrolling.
+// The largest scroll text read: thousands of lines, hours of scrolling (Fidelity: each reader
+// refuses a file far larger than its format holds).
 inline constexpr int64_t largestScrollText = 1 << 20;
 
 constexpr int scrollK1 = -77;

@@ -23,6 +23,8 @@ void takeSeparator(std::string_view bytes, size_t& at) {
 
 }  // namespace
 
+// Fidelity: scroll text items: CR or LF alone also ends a line, and an item that reaches 255
+// characters takes the comma or line end that follows it at once.
 std::string readScrollItem(std::string_view bytes, size_t& at) {
   while (at < bytes.size() && (bytes[at] == ' ' || isLineEnd(bytes[at]))) ++at;
   if (at >= bytes.size()) throw plat::ServiceError("read item", "input past end of file");

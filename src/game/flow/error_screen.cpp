@@ -49,8 +49,8 @@ void showErrorScreen(plat::Machine& m) {
   m.keys.flushKeys();
   std::string key;
   while (key.empty()) key = m.keys.pollKey();
-  if (key == "\x1b") m.endProgram(1);
-  // Start-up goes on printing below the box, not over its bottom edge.
+  if (key == "\x1b") m.endProgram(1);  // Fidelity: exit status: 1 after Esc on the error screen.
+  // Fidelity: after the error screen, start-up prints its sound-card line below the box.
   screen.locate(14, 1);
 }
 

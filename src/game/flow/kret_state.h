@@ -55,6 +55,7 @@ struct KretState {
 
 // Adds to the move counter; a count that reaches the largest 32-bit number stays there (a
 // playerfile can hold that many moves).
+// Fidelity: the move counter (steps and the cheat penalties) stops at the largest 32-bit number.
 inline void addMoves(KretState& s, int32_t count) {
   s.moves = s.moves > std::numeric_limits<int32_t>::max() - count
                 ? std::numeric_limits<int32_t>::max()

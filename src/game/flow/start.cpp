@@ -35,9 +35,10 @@ bool checkEssentialFiles(plat::Machine& m, const std::string& searchPath) {
   bool allThere = true;
   for (const char* name : essentialFiles) {
     const std::string path = searchPath + name;
-    // Looked at, not opened: nothing is created or removed. A file that cannot be looked at (a
-    // folder that does not exist or may not be searched, a loop of links, a name too long) is
-    // missing, as is an empty one or something other than a file.
+    // Looked at, not opened (Fidelity: no file is made or removed to find out whether one
+    // exists). A file that cannot be looked at (a folder that does not exist or may not be
+    // searched, a loop of links, a name too long) is missing, as is an empty one or something
+    // other than a file (Fidelity: a search path whose folder does not exist).
     plat::FileLook look;
     try {
       look = m.files.look(path);
@@ -61,7 +62,7 @@ namespace {
 void requireEssentialFiles(plat::Machine& m, const KretState& s) {
   if (checkEssentialFiles(m, s.searchPath)) return;
   m.sound.beep();
-  m.endProgram(1);
+  m.endProgram(1);  // Fidelity: exit status: 1 after the missing-file report.
 }
 
 // Waits `seconds` of timer time.
@@ -136,6 +137,7 @@ void startProgram(plat::Machine& m, const std::string& commandLine,
     for (const char* line : commandLineHelp) m.screen.print(line);
     m.endProgram(0);
   }
+  // Fidelity: on Linux --path DIR names the data folder as it stands; it wins over "/P=".
   s.searchPath = hostPath ? hostSearchPath(*hostPath) : options.searchPath;
   // The folder given on Linux is used as it stands, a backslash in it included.
   if (hostPath) m.files.setHostFolder(s.searchPath);
@@ -154,7 +156,7 @@ void startProgram(plat::Machine& m, const std::string& commandLine,
       prepareGame(m, s, options.noSoundCard);
       for (;;) runMainCycle(m, s);
     } catch (const plat::ServiceError&) {
-      // Fidelity: files still open when a service fails are closed first.
+      // Fidelity: files still open when a service fails are closed before the error screen.
       m.files.closeAll();
       showErrorScreen(m);
       resumed = true;

@@ -53,6 +53,7 @@ constexpr char escapeKey = 27;
 // 0 to 99 pixels above y = 200, bursting into nine rays of 8 pixels and fading out by ten
 // circles. The rise pauses at each step for a fixed time: a counted loop of the machines of
 // the time took a few milliseconds, and this gives the same pace anywhere.
+// Fidelity: pacing of the end sequence's rockets.
 constexpr int rocketCount = 7;
 constexpr int riseStart = 468, riseStep = 5, burstHeight = 200;
 constexpr double risePauseSeconds = 0.005;
@@ -278,6 +279,7 @@ void runEndSequence(plat::Machine& m, KretState&) {
       screen.filledBox(x, y, x + 2, y + 2, 0);
     }
 
+    // Fidelity: pacing of the end sequence's rockets: the rays' ends rounded, halves to even.
     const double fullTurn = 8 * std::atan(1.0);
     for (int k = 0; k * rayAngleStep <= fullTurn; ++k) {
       const double a = k * rayAngleStep;

@@ -16,7 +16,7 @@ namespace game {
 namespace {
 
 constexpr int64_t largestShown = 999999;
-// Fidelity: pacing of the completion flicker and spiral.
+// Fidelity: pacing on a fast machine: the completion flicker and spiral.
 // Program time a tile put of the spiral takes, so that the spiral turns at the pace of a PC of
 // its time instead of at the host's full speed.
 constexpr double spiralTileSeconds = 0.002;
@@ -24,7 +24,8 @@ constexpr double spiralTileSeconds = 0.002;
 constexpr double flickerSeconds = 1.0 / 70.0;
 
 // Seconds of this field so far: the timer counts from midnight, so a field played across
-// midnight is counted across it instead of going negative.
+// midnight is counted across it instead of going negative (Fidelity: a field timed across
+// midnight counts on across it).
 double fieldSeconds(plat::Machine& m, const KretState& s) {
   return plat::Clock::since(s.startTime, m.clock.timer());
 }
@@ -37,8 +38,9 @@ void showFrame(plat::Machine& m, double seconds) {
 void completionDisplay(plat::Machine& m, KretState& s) {
   plat::Display& screen = m.screen;
   fixResult(m, s);
-  // In a competition the solved field is saved before anything waits, so that a window closed
-  // or a program ended at "PRESS ANY KEY !" keeps it.
+  // Fidelity: closing the window, SIGTERM, SIGINT and SIGHUP end the program only between its
+  // operations: in a competition the solved field is saved before anything waits, so that a
+  // window closed or a program ended at "PRESS ANY KEY !" keeps it.
   if (s.competitionMode && !s.demoMode) {
     s.fieldNumber += 1;
     savePlayerfile(m, s);
@@ -116,7 +118,7 @@ void drawSpiralPass(plat::Machine& m, const shared::BlockBuffer& tile) {
     m.clock.waitUntilElapsed(m.clock.elapsed() + spiralTileSeconds);
   };
   // The scale counts up by 0.025 from 0 to just below 4.2, then down from 4.2 to just above 0:
-  // 168 puts outwards from the centre and 168 back.
+  // 168 puts outwards from the centre and 168 back (Fidelity: pacing on a fast machine).
   constexpr int steps = 168;
   constexpr double scaleStep = 0.025, largestScale = 4.2;
   for (int k = 0; k < steps; ++k) put(k * scaleStep);

@@ -17,6 +17,8 @@ void prepareDemo(plat::Machine& m, KretState& s) {
   const bool fieldExists = s.fieldNumber <= shared::countFields(files, s.searchPath);
   files.openForReading(s.searchPath + shared::demoFileName, demoChannel, shared::largestDemoFile);
   if (!fieldExists) {
+    // Fidelity: the demo on a field beyond the end of the field file (with fewer than 20 fields
+    // it can pick one) ends at once.
     // A field beyond the end of the field file has no You to play with: the file is read to
     // its end, so the demo ends at its first pass as for a field without a recording.
     while (!files.endOfFile(demoChannel)) files.readCharacters(1, demoChannel);

@@ -192,8 +192,8 @@ PlayOutcome playField(plat::Machine& m, KretState& s) {
       return PlayOutcome::escaped;
     }
     if (typedKeyCheck(m, s, key, keyLength)) {
-      // The cheat dialog ended play: the field's timer stops as on Esc, so the next play
-      // starts with its own time and moves.
+      // Fidelity: when the cheat dialog ends play, the field timer stops too (as with Esc), so
+      // the next play starts with its own time and moves.
       s.timerRunning = false;
       return PlayOutcome::cheatEnded;
     }

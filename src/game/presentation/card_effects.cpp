@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint16_t indexPort = 0x220, dataPort = 0x221, statusPort = 0x388;
 
-// The counting loops of the effects run at a fixed pace: 250,000 steps take one second.
+// Fidelity: the effects' counting loops run at a fixed pace: 250,000 steps take one second.
 constexpr double loopStepsPerSecond = 250000.0;
 
 void waitOnPort(plat::Machine& m, int reads) {

@@ -30,7 +30,8 @@ void say(plat::Display& screen, const std::string& text) {
   screen.print(text);
 }
 
-// A file name as it fits behind `lead` inside the box: a long search path loses its start.
+// A file name as it fits behind `lead` inside the box: a long search path loses its start
+// (Fidelity: the sign-on shows a playerfile name that would not fit in its box).
 std::string fitted(const std::string& lead, const std::string& name) {
   const size_t room = size_t(boxInnerEnd - textColumn + 1) - lead.size();
   if (name.size() <= room) return lead + name;
@@ -49,6 +50,8 @@ void fadeIn(plat::Machine& m, int attribute, double stepSeconds) {
 }
 
 // A number read from a playerfile, as the integer value it is loaded into.
+// Fidelity: a playerfile line that is not a number, or a number too large for the moves or the
+// field, is a file error.
 template <class Int>
 Int loaded(double value, const std::string& path) {
   const double rounded = std::nearbyint(value);
@@ -60,7 +63,8 @@ Int loaded(double value, const std::string& path) {
 }
 
 // The time read from a playerfile, kept as it is; it has to fit the whole seconds of a highscore
-// record, which the end of the competition makes of it.
+// record, which the end of the competition makes of it (Fidelity: a playerfile number beyond the
+// range of a real).
 double loadedTime(double value, const std::string& path) {
   if (!(std::fabs(value) < double(std::numeric_limits<int64_t>::max()))) {
     throw plat::ServiceError("read playerfile", "overflow (" + path + ")");
@@ -85,8 +89,9 @@ std::string storedPlayerName(const std::string& typed) {
   if (first == std::string::npos) return "";
   const size_t last = typed.find_last_not_of(' ');
   std::string name = typed.substr(first, last - first + 1).substr(0, playerNameLength - 1);
-  // The cut can leave a blank at the end ("ABCDEFGHIJKLMNOPQR Z"); the playerfile's line reads
-  // back without it, so it goes too, or the player would never find the playerfile again.
+  // Fidelity: a typed name of 20 characters whose 19th is a blank. The cut can leave a blank at
+  // the end ("ABCDEFGHIJKLMNOPQR Z"); the playerfile's line reads back without it, so it goes
+  // too, or the player would never find the playerfile again.
   while (name.back() == ' ') name.pop_back();
   return name;
 }
@@ -122,6 +127,8 @@ void signOn(plat::Machine& m, KretState& s) {
   screen.print("Press a key to continue");
   fadeIn(m, 14, 0.01);
 
+  // Fidelity: the "press a key" waits of the competition sign-on and of the competition
+  // highscore banner take the whole key.
   while (m.keys.pollKey().empty()) {
   }
   screen.clearScreen();
@@ -141,8 +148,9 @@ bool takePlayerfile(plat::Machine& m, KretState& s, const std::string& typed) {
 
   SlotSearch search = searchPlayerfiles(m.files, s.playerfilePrefix, name);
   if (search.found < 0 && search.firstFree >= 0) {
-    // The free slot is claimed now, under the folder's lock and after a second look, so that two
-    // players signing on at once in two copies of the game never get the same one.
+    // Fidelity: a competition slot is claimed when a new player signs on: now, under the folder's
+    // lock and after a second look, so that two players signing on at once in two copies of the
+    // game never get the same one.
     const plat::FolderLock lock = m.files.lockFolderOf(s.playerfilePrefix);
     search = searchPlayerfiles(m.files, s.playerfilePrefix, name);
     if (search.found < 0 && search.firstFree >= 0) {
@@ -158,8 +166,9 @@ bool takePlayerfile(plat::Machine& m, KretState& s, const std::string& typed) {
     s.moves = loaded<int32_t>(file.moves, path);
     s.fieldNumber = loaded<int16_t>(file.fieldNumber, path);
     say(screen, fitted("Your playerfile is ", path));
-    // Counted anew: the field file may have grown since start-up. The competition ends at its
-    // last field as it is now.
+    // Fidelity: when the sign-on finds a playerfile it keeps the number of fields it counts
+    // anew: the field file may have grown since start-up. The competition ends at its last
+    // field as it is now.
     const int fieldCount = shared::countFields(m.files, s.searchPath);
     s.fieldCount = fieldCount;
     if (fieldCount < s.fieldNumber) {
@@ -188,8 +197,8 @@ void runCompetitionSignOn(plat::Machine& m, KretState& s) {
   try {
     signOn(m, s);
   } catch (const plat::ServiceError&) {
-    // A sign-on that fails (an unreadable playerfile) starts no competition: after the error
-    // screen the menu's Play is practice again.
+    // Fidelity: a playerfile line that is not a number: a sign-on that fails (an unreadable
+    // playerfile) starts no competition, and after the error screen the menu's Play is practice.
     s.competitionMode = false;
     throw;
   }
@@ -203,8 +212,9 @@ void savePlayerfile(plat::Machine& m, KretState& s) {
   std::string path = s.playerfilePrefix + s.playerfileNumber;
   while (!name.empty() && name.back() == ' ') name.pop_back();
   if (slotInUse(m.files, path) && playerfileName(m.files, path) != name) {
-    // The playerfile was deleted in the playerfile view meanwhile (by another copy of the game)
-    // and its slot taken by another player: the progress goes to a slot of this player's own.
+    // Fidelity: a competition slot is claimed when a new player signs on; the playerfile was
+    // deleted in the playerfile view meanwhile (by another copy of the game) and its slot taken
+    // by another player: the progress goes to a slot of this player's own.
     const SlotSearch search = searchPlayerfiles(m.files, s.playerfilePrefix, name);
     const int slot = search.found >= 0 ? search.found : search.firstFree;
     if (slot < 0) throw plat::ServiceError("save playerfile", "no free playerfile (" + path + ")");

@@ -68,6 +68,8 @@ void drawNameLetter(plat::Display& screen, int length) {
   }
 }
 
+// Fidelity: the "press a key" waits of the competition sign-on and of the competition highscore
+// banner take the whole key.
 void waitForWholeKey(plat::Machine& m) {
   while (m.keys.pollKey().empty()) {
   }
@@ -112,7 +114,8 @@ void createHighscoreFiles(plat::Machine& m, KretState& s) {
     std::array<int, highscoreNameLength> codes;
     for (int& code : codes) code = int(std::floor(m.clock.randomNumber() * 32));
     putRecord(bytes, 1, highscoreFiller(codes));
-    // Another copy of the game may have made it meanwhile.
+    // Fidelity: two copies of the game: start-up creates a missing table only if no other copy
+    // has made it meanwhile.
     updateScoreFile(m.files, path, [&](const std::string& now) -> std::optional<std::string> {
       if (!now.empty()) return std::nullopt;
       return bytes;
@@ -156,8 +159,8 @@ void checkPracticeHighscore(plat::Machine& m, KretState& s) {
   if (!beatsPracticeRecordIn(readTableFile(m.files, path), s.resultRecord, s.fieldNumber)) return;
   showHighscoreBanner(m, s);
   enterHighscoreName(m, s);
-  // The table as it is now: another copy of the game may have entered a record meanwhile, and
-  // the better one stays.
+  // Fidelity: two copies of the game: the table as it is now, as another copy may have entered a
+  // record meanwhile, and the better one stays.
   updateScoreFile(m.files, path, [&](const std::string& now) -> std::optional<std::string> {
     if (!beatsPracticeRecordIn(now, s.resultRecord, s.fieldNumber)) return std::nullopt;
     return withPracticeRecord(now, s.fieldNumber, s.resultRecord);
@@ -167,6 +170,8 @@ void checkPracticeHighscore(plat::Machine& m, KretState& s) {
 void insertCompetitionHighscore(plat::Machine& m, KretState& s) {
   const std::string path = tablePath(s, competitionTableName);
   CompetitionEntry entry{};
+  // Fidelity: a new competition highscore is written to hisc2.dat before its banner is shown;
+  // two copies of the game: it is ranked against the table as it is now.
   updateScoreFile(m.files, path, [&](const std::string& before) -> std::optional<std::string> {
     entry = enterCompetitionResult(before, s.resultRecord);
     if (entry.place.kind == CompetitionPlace::alreadyThere || entry.after == before)

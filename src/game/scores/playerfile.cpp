@@ -80,8 +80,10 @@ Playerfile readPlayerfile(plat::Files& files, const std::string& path) {
   file.name = files.readLine(scoreChannel);
   for (double* value : {&file.playTime, &file.moves, &file.fieldNumber}) {
     const std::optional<double> number = readNumberText(files.readLine(scoreChannel));
+    // Fidelity: a playerfile line that is not a number: a file error.
     if (!number) throw plat::ServiceError("read playerfile", "type mismatch (" + path + ")");
-    // A number beyond what a real holds ("1E999") is an overflow, as reading it always was.
+    // Fidelity: a playerfile number beyond the range of a real: one ("1E999") is an overflow, as
+    // reading it always was.
     if (!std::isfinite(*number))
       throw plat::ServiceError("read playerfile", "overflow (" + path + ")");
     *value = *number;
@@ -89,6 +91,8 @@ Playerfile readPlayerfile(plat::Files& files, const std::string& path) {
   return file;
 }
 
+// Fidelity: no file is made or removed to find out whether one exists: an empty playerfile is
+// a free slot, left as it is.
 bool slotInUse(plat::Files& files, const std::string& path) {
   const plat::FileLook look = files.look(path);
   if (look.kind == plat::FileKind::other)

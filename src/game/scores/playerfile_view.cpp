@@ -16,7 +16,8 @@ namespace {
 constexpr int lineColumn = 4, firstLineRow = 5;
 constexpr int normalColour = 15, highlightColour = 12;
 // Widths of the columns after the file name: the gap, name, time and moves; the field gets the
-// rest of the box.
+// rest of the box (Fidelity: a playerfile line that is not a number: a stored line longer than
+// its column is cut to it).
 constexpr size_t fileWidth = 10, gapWidth = 3, nameWidth = 21, numberWidth = 17, fieldWidth = 8;
 constexpr size_t lineWidth = fileWidth + gapWidth + nameWidth + 2 * numberWidth + fieldWidth;
 
@@ -30,7 +31,7 @@ std::string slotFile(int slot) {
 }
 
 // The stored lines of a playerfile, up to four; a damaged file with fewer shows what it has, so
-// that it can still be deleted here.
+// that it can still be deleted here (Fidelity: a playerfile line that is not a number).
 std::vector<std::string> storedLines(plat::Files& files, const std::string& path) {
   const plat::Channel channel = files.channelForReading(path, scoreChannel, largestScoreFile);
   std::vector<std::string> lines;
@@ -41,6 +42,7 @@ std::vector<std::string> storedLines(plat::Files& files, const std::string& path
 
 // Deletes the playerfile shown, under the folder's lock: when another copy of the game has
 // deleted it meanwhile and another player has taken the slot, that player's file stays.
+// Fidelity: a competition slot is claimed when a new player signs on.
 void removePlayerfile(plat::Files& files, const std::string& path, std::string shownName) {
   const plat::FolderLock lock = files.lockFolderOf(path);
   while (!shownName.empty() && shownName.back() == ' ') shownName.pop_back();

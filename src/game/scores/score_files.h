@@ -16,6 +16,7 @@ inline constexpr int scoreChannel = 1;
 
 // The largest score file read: a table holds 12 records of 35 bytes and a playerfile four short
 // lines; a file far beyond that is damaged and refused (a file error) before it is read.
+// Fidelity: each reader refuses a file far larger than its format holds.
 inline constexpr size_t largestScoreFile = 65536;
 
 // The whole content of a score file; "" when it is missing. Nothing is created.

@@ -16,6 +16,8 @@ namespace plat {
 
 namespace {
 
+// Fidelity: closing the window, SIGTERM, SIGINT and SIGHUP end the program only between its
+// operations.
 // A signal that asks the program to end (SIGTERM, SIGINT, SIGHUP), caught and kept until the
 // machine next looks at its events: the program ends there, between two of its operations,
 // never in the middle of a save.
@@ -124,6 +126,7 @@ int runMachine(int argc, char** argv, const ProgramInfo& info, WindowBackendFact
       } else if (arg == "--headless") {
         headless = true;
       } else if (arg == "--no-fm" && info.fmCard) {
+        // Fidelity: gridpad takes --path DIR: --no-fm is an option of kret only.
         fmCard = false;
       } else if (arg == "--script") {
         scriptPath = value("--script");

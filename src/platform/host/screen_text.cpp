@@ -17,7 +17,8 @@ struct GlyphIndex {
   std::unordered_map<std::string, uint8_t> byBits;
   explicit GlyphIndex(const std::array<uint8_t, N>& (*glyph)(uint8_t)) {
     for (int c = 255; c >= 1; --c) {
-      // Fidelity: the text grid never reads a solid cell as text.
+      // Fidelity: reading the text grid for dump and expect never reads a solid cell (the
+      // full-block character) as text.
       if (c == 0xDB) continue;  // a full block is any solid area; not read as text
       const auto& g = glyph(uint8_t(c));
       byBits[std::string(g.begin(), g.end())] = uint8_t(c);

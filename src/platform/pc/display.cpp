@@ -89,7 +89,8 @@ Rgb fromTextColour(int32_t v) {
   throw ServiceError(service, "illegal function call");
 }
 
-// Fidelity: real coordinates rounded to the nearest pixel, beyond 16 bits refused.
+// Fidelity: line, box, filled box, flood fill, read point, plot point, put block and circle
+// take real coordinates.
 // Halves go to the even neighbour, as the PC's rounding of reals does. The screen's arithmetic
 // is 16-bit: what does not fit is refused, not converted blindly.
 int roundToPixel(const char* service, double v) {

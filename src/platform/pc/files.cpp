@@ -73,6 +73,8 @@ fs::path appendDosName(fs::path result, const std::string& name, size_t pos) {
 
 }  // namespace
 
+// Fidelity: on Linux --path DIR names the data folder as it stands; DOS paths given with "/P="
+// are mapped to host paths, every existing component found regardless of case.
 fs::path hostPath(std::string_view dosName) {
   std::string name(dosName);
   if (name.size() >= 2 && name[1] == ':' && std::isalpha(uint8_t(name[0]))) name.erase(0, 2);
@@ -103,6 +105,7 @@ void Files::openOn(const char* service, int ch, std::string_view name, const cha
     fail(service, "path/file access error (" + std::string(name) + ")");
   if (mustExist && !fs::exists(path, ec))
     fail(service, "file not found (" + std::string(name) + ")");
+  // Fidelity: only a disk file is read or opened for records.
   // Only a disk file is read, or opened for records: a device or a pipe in its place would give
   // bytes without end (/dev/zero, /dev/full) or none at all, and the program would wait for
   // them. Writing may go to a character device (/dev/null, or /dev/full: a full disk); a pipe
@@ -113,6 +116,7 @@ void Files::openOn(const char* service, int ch, std::string_view name, const cha
   const bool characterDevice = fs::is_character_file(status);
   if (present && !disk && (!writable || recordLength > 0 || !characterDevice))
     fail(service, "path/file access error (" + std::string(name) + ")");
+  // Fidelity: each reader refuses a file far larger than its format holds: here, unread.
   if (present && disk && !writable && int64_t(fs::file_size(path, ec)) > maxBytes)
     fail(service, "file too large (" + std::string(name) + ")");
   std::FILE* f = nullptr;
@@ -257,7 +261,8 @@ std::string readAtMost(int fd, size_t maxBytes, const char* service, const std::
 }
 
 // Reads an open disk file whole; a device or a pipe would give bytes without end, or none, and a
-// file over `maxBytes` is refused before it is read.
+// file over `maxBytes` is refused before it is read. (Fidelity: only a disk file is read or
+// opened for records; each reader refuses a file far larger than its format holds.)
 std::string readDiskFile(int fd, size_t maxBytes, const char* service, const std::string& name) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -403,6 +408,7 @@ void Files::replace(std::string_view from, std::string_view to) {
   syncToDisk(folder.empty() ? fs::path(".") : folder, true);
 }
 
+// Fidelity: no file is made or removed to find out whether one exists.
 FileLook Files::look(std::string_view name) {
   const fs::path path = hostPathOf(name);
   struct stat st {};
@@ -416,6 +422,7 @@ FileLook Files::look(std::string_view name) {
 
 namespace {
 
+// Fidelity: a data file that is a link is replaced where the link points.
 // Where a save of `path` reads and writes: the path itself, or where its links lead. A link is
 // followed only when it belongs to the user or to root; one that another user made (in a folder
 // others may write) is refused, so that no save reads or writes a file it leads to.
@@ -437,7 +444,8 @@ fs::path savedPath(fs::path path, const std::string& name) {
   }
 }
 
-// A temporary file is named "." + the file's name + this + six random characters.
+// Fidelity: the temporary file of a save is made new (O_EXCL, so never through a link) under a
+// name nobody can foresee: "." + the file's name + this + six random characters.
 constexpr const char* temporaryMark = ".saving-";
 
 fs::path folderOf(const fs::path& path) {
@@ -489,11 +497,13 @@ FolderLock Files::lockFolderOf(std::string_view name) {
     ++held->second.depth;
     return FolderLock(*this, key);
   }
+  // Fidelity: two copies of the game: every save takes the folder's lock (flock on the empty
+  // file kret.lck, which stays in the folder).
   const std::string lockPath = (fs::path(key) / lockFileName).string();
   const std::string shown = std::string(name) + ": " + lockFileName;
-  // Never through a link. Read access is enough for flock: a lock file this program makes is
-  // readable by everyone who may use the folder (it is empty), so that the other users of a
-  // shared folder can take it too, whatever the maker's umask.
+  // Never through a link (Fidelity: a data file that is a link). Read access is enough for
+  // flock: a lock file this program makes is readable by everyone who may use the folder (it is
+  // empty), so that the other users of a shared folder can take it too, whatever the maker's umask.
   int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0444);
   if (fd >= 0) {
     const mode_t mask = ::umask(0);
@@ -542,6 +552,7 @@ std::string Files::readForSave(std::string_view name, size_t maxBytes) {
   return readDiskFile(file.fd, maxBytes, service, shown);
 }
 
+// Fidelity: saves never leave a file half written.
 void Files::saveWhole(std::string_view name, std::string_view bytes) {
   const char* service = "save";
   const std::string shown(name);
@@ -553,6 +564,8 @@ void Files::saveWhole(std::string_view name, std::string_view bytes) {
   if (replacing && !S_ISREG(old.st_mode)) fail(service, "path/file access error (" + shown + ")");
   const fs::path folder = folderOf(path);
   const std::string base = path.filename().string();
+  // Fidelity: the temporary file of a save: made new under a name nobody can foresee, and a
+  // leftover of a save killed before its end is removed by the next save of that file.
   if (holdsLockOf(folder)) removeLeftovers(folder, base);
 
   // mkstemp makes the file with O_EXCL: it never opens an existing name, a link included.
@@ -568,6 +581,7 @@ void Files::saveWhole(std::string_view name, std::string_view bytes) {
   }
   int reason = written ? 0 : errno;
   if (written) {
+    // Fidelity: the temporary file of a save: the mode and group of the old file.
     if (replacing) {
       if (::fchown(fd, uid_t(-1), old.st_gid) != 0) {
         // Not a group of the user's: the file gets the user's own.

@@ -42,6 +42,7 @@ void Keyboard::push(std::string key) {
 
 namespace scan {
 
+// Fidelity: the keys with Shift, Ctrl and Alt give the PC's own scan characters.
 char altKey(char c) {
   // The keys' scan codes, by the rows of the keyboard.
   static constexpr struct {

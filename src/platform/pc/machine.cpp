@@ -27,8 +27,9 @@ Machine::Machine(std::unique_ptr<Backend> backend, double startOfDay)
       bool& polling;
       ~Polled() { polling = false; }
     } polled{polling_};
-    // In real time the 32 polls of a flush take no time, as on the PC: sleeping in them would
-    // throw away the keys typed while the program slept (nearly a second of them).
+    // Fidelity: in real time (the window and the page) the 32 polls of a flush keys take no
+    // time, as on the PC: sleeping in them would throw away the keys typed while the program
+    // slept (nearly a second of them).
     if (keys.flushing() && backend_->realTime()) {
       pump(false);
       return;
@@ -64,6 +65,7 @@ Machine::~Machine() {
   if (fm_) mixer.removeSource(fm_.get());
 }
 
+// Fidelity: in the window the card is fitted only when an audio device opens.
 Opl2* Machine::connectFm() {
   if (!fmCard || !backend_->openAudio()) return nullptr;
   fm_ = std::make_unique<Opl2>(mixer.lock());
@@ -88,6 +90,7 @@ double Machine::stillUntil() {
   const double now = backend_->elapsed();
   const double tick = clock.nextTick(now);
   const uint64_t changes = screen.changeCount();
+  // Fidelity: in real time the first empty poll after a sleep to a clock tick sleeps on.
   // Woken at the tick the last poll slept to, the program came round its loop to the next poll
   // with nothing drawn: it waits as it did in the tick before.
   const bool wokeAtItsTick =
@@ -136,6 +139,8 @@ void Machine::run(Step step) {
     throw;
   }
   pumping_ = false;
+  // Fidelity: closing the window, SIGTERM, SIGINT and SIGHUP end the program only between its
+  // operations: here, at its next look at its events.
   if (endingSignal && *endingSignal != 0 && !closeRequested_) requestClose(128 + *endingSignal);
   if (closeRequested_) throw ProgramExit{closeStatus_};
 }

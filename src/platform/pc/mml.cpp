@@ -51,7 +51,8 @@ class Reader {
     if (!n || *n < low || *n > high) illegal();
     return *n;
   }
-  // Each dot makes the length 3/2 as long: 3/2, 9/4, 27/8, ...
+  // Each dot makes the length 3/2 as long: 3/2, 9/4, 27/8, ... (Fidelity: the music macro
+  // language follows the PC's BASIC manuals.)
   double dots() {
     double factor = 1.0;
     while (peek() == '.') {
@@ -83,6 +84,7 @@ void addNote(std::vector<MmlTone>& tones, const MmlState& state, double frequenc
 
 }  // namespace
 
+// Fidelity: octave numbering of the speaker tunes.
 double noteFrequency(int octave, int semitone) {
   return 440.0 * std::pow(2.0, (octave - 2) + (semitone - 9) / 12.0);
 }
@@ -130,7 +132,7 @@ std::vector<MmlTone> parseMml(std::string_view music, MmlState& state) {
         break;
       }
       case 'P': {
-        // P0 is no pause at all.
+        // Fidelity: the music macro language follows the PC's BASIC manuals: P0 is no pause.
         int n = in.numberIn(0, 64);
         const double dots = in.dots();
         if (n > 0) tones.push_back({0.0, noteSeconds(state, n) * dots});

@@ -21,8 +21,7 @@ struct MmlTone {
   bool operator==(const MmlTone&) const = default;
 };
 
-// Frequency of note `semitone` (0 = C .. 11 = B) in `octave`, with O2 A = 440 Hz (Fidelity:
-// octave numbering of the speaker tunes).
+// Frequency of note `semitone` (0 = C .. 11 = B) in `octave`, with O2 A = 440 Hz.
 double noteFrequency(int octave, int semitone);
 
 // Turns a music string into tones and rests (articulation rests included), updating `state`.

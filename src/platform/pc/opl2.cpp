@@ -109,6 +109,7 @@ float wave(int waveform, int index) {
 
 }  // namespace
 
+// Fidelity: the FM card is a YM3812 (OPL2) of our own: resampled to the device's rate.
 // Band-limited conversion of the chip's samples to the device's rate: a Kaiser-windowed sinc
 // (about 80 dB of stopband) cutting off at 92 % of the lower rate's Nyquist frequency, in a
 // table of 256 fractional positions with linear interpolation between them.
@@ -164,8 +165,8 @@ struct Opl2::Synth {
   std::array<uint8_t, 256> regs{};
   std::array<Operator, 18> ops;
 
-  // The card's output coupling: a high-pass at about 10 Hz keeps a held level from standing as
-  // an offset in the output.
+  // Fidelity: the effects end as the chip makes them end; the card's output coupling, a
+  // high-pass at about 10 Hz, keeps a held level from standing as an offset in the output.
   float dcIn = 0, dcOut = 0;
   static constexpr float dcPole = float(1.0 - 2 * pi * 10.0 / sampleRate);
 
@@ -433,6 +434,7 @@ void Opl2::writeData(uint8_t value, double now) {
   }
 }
 
+// Fidelity: the FM card is a YM3812 (OPL2) of our own: the status bits 0 to 4 read 0.
 uint8_t Opl2::readStatus(double now) {
   updateTimers(now);
   const bool f1 = timers_[0].flag, f2 = timers_[1].flag;
@@ -506,6 +508,7 @@ void Opl2::play(float* out, size_t frames, int rate, bool heard) {
   }
 }
 
+// Fidelity: the FM card is a YM3812 (OPL2) of our own: each port access is 1 us of its time.
 double Ports::tick() {
   const double now = elapsed ? elapsed() : 0.0;
   last_ = std::max(now, last_ + accessSeconds);
@@ -536,6 +539,7 @@ void Ports::out(uint16_t port, uint8_t value) {
   }
 }
 
+// Fidelity: the FM card is a YM3812 (OPL2) of our own: a port without it reads 0xFF.
 uint8_t Ports::in(uint16_t port) {
   const double now = tick();
   if (port == 0x220 || port == 0x388) {

@@ -16,6 +16,7 @@ namespace {
 constexpr double speakerLevel = 0.25;
 constexpr double pitClock = 1193182.0;
 
+// Fidelity: the speaker sounds the pitch its timer can make: its square wave is band-limited.
 // A step of the square wave is spread over this many samples as a band-limited step (a
 // Kaiser-windowed sinc, integrated), looked up for the step's place between two samples.
 constexpr int stepTaps = 32;
@@ -103,7 +104,8 @@ void Speaker::step(double at, double delta) {
 }
 
 // Makes the steps of the wave up to sample time `horizon`. A tone's end is only passed once
-// the horizon is beyond it, so a tone asked for just when the one before ends still joins it.
+// the horizon is beyond it, so a tone asked for just when the one before ends still joins it
+// (Fidelity: a tone or tune that the program asks for when the sound before it has just ended).
 void Speaker::generateUntil(double horizon, int rate, int64_t blockStart) {
   auto samplesAt = [&](double seconds) { return seconds * rate + offset_; };
   for (;;) {
@@ -114,6 +116,8 @@ void Speaker::generateUntil(double horizon, int rate, int64_t blockStart) {
         return;
       }
       const Tone& tone = tones_.front();
+      // Fidelity: a tone or tune that the program asks for when the sound before it has just
+      // ended: after silence, sound starts `latency_` samples after the block being rendered.
       if (latency_ >= 0 && ranDry_) offset_ = double(blockStart + latency_) - tone.start * rate;
       ranDry_ = false;
       const double start = samplesAt(tone.start);
@@ -194,6 +198,7 @@ void Sound::setOutputLatency(int frames) {
   joinTolerance_ = frames >= 0 ? 0.005 : 1e-6;
 }
 
+// Fidelity: a tone or tune that the program asks for when the sound before it has just ended.
 double Sound::startOfNext(double now) const {
   return now <= queueEnd_ + joinTolerance_ ? queueEnd_ : now;
 }
@@ -213,7 +218,7 @@ void Sound::speakerTone(double frequency, double ticks) {
 }
 
 void Sound::speakerTune(std::string_view music) {
-  // A malformed string plays nothing and leaves the music state as it was.
+  // Fidelity: a malformed tune plays nothing: the music state stays as it was.
   MmlState state = mml_;
   const std::vector<MmlTone> tones = parseMml(music, state);
   mml_ = state;
@@ -221,6 +226,7 @@ void Sound::speakerTune(std::string_view music) {
     const double now = clock_.elapsed();
     std::lock_guard<std::mutex> guard(mixer_.lock());
     double at = startOfNext(now);
+    // Fidelity: the speaker's background queue has no 32-note limit: all of it goes in now.
     for (const MmlTone& tone : tones) {
       speaker_.play(tone.frequency, at, tone.seconds);
       at += tone.seconds;

@@ -7,6 +7,7 @@
 
 namespace plat::sdl {
 
+// Fidelity: the window stretches every mode to 4:3 ("sharp" scaling).
 ScaleAxis makeScaleAxis(int source, int output) {
   ScaleAxis axis;
   axis.first.resize(size_t(output));

@@ -76,6 +76,8 @@ bool isSet(const char* variable) {
   return value && *value;
 }
 
+// Fidelity: without a display for the window (no DISPLAY, no WAYLAND_DISPLAY, no
+// SDL_VIDEODRIVER), or when the window cannot open, the programs print one line and end.
 // SDL's video drivers to try. SDL_VIDEODRIVER chooses when it is set; otherwise the display the
 // environment names, X or Wayland, and never SDL's offscreen or dummy driver, in which the
 // program would run unseen and never end. Without a display the program cannot run at all.
@@ -159,8 +161,9 @@ class SdlBackend : public Backend {
     if (left <= 0) {
       SDL_Delay(1);
     } else if (window_ && SDL_NumJoysticks() > 0) {
-      // With a joystick attached, SDL's event wait reads it every millisecond. Short naps
-      // instead, each followed by a look at the events: a key or button waits at most one.
+      // Fidelity: while a joystick or game controller is attached, the window waits in naps of
+      // 8 ms: SDL's event wait would read it every millisecond. Each nap is followed by a look
+      // at the events: a key or button waits at most one.
       SDL_Delay(Uint32(std::ceil(std::min(left, kJoystickNapSeconds) * 1000)));
       handleEvents();
     } else if (window_) {
@@ -189,8 +192,9 @@ class SdlBackend : public Backend {
  private:
   bool changed() const { return dirty_ || machine_->screen.changeCount() != shownChanges_; }
 
-  // The held direction's repeat when it is due. It waits while the program has not yet taken
-  // the key before, so a held direction never runs ahead of the program and stops when let go.
+  // Fidelity: a game controller gives one key per button press and per push of the stick; a
+  // held direction repeats when due. It waits while the program has not yet taken the key
+  // before, so a held direction never runs ahead of the program and stops when let go.
   bool repeatHeldDirection() {
     std::string key = held_.repeat(elapsed());
     if (key.empty() || machine_->keys.waiting() > 0) return false;
@@ -316,6 +320,7 @@ class SdlBackend : public Backend {
     SDL_RenderPresent(renderer_.get());
   }
 
+  // Fidelity: the window stretches every mode to 4:3 ("sharp" scaling).
   // The screen is stretched to 4:3, which is no whole multiple for the text screen (400 rows)
   // or for most window sizes. Blown up first by whole factors without smoothing, then scaled
   // the last bit with smoothing, every pixel row keeps the same height and only the edges
@@ -351,7 +356,8 @@ class SdlBackend : public Backend {
     const std::string drivers = videoDrivers();
     startSdl();
     if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    // Without a window nothing can be shown, an error screen neither: the program ends.
+    // Without a window nothing can be shown, an error screen neither: the program ends
+    // (Fidelity: without a display for the window).
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       throw CannotRun(std::string("cannot open the display (") + SDL_GetError() + ")");
     }
@@ -383,7 +389,7 @@ class SdlBackend : public Backend {
       throw ServiceError("screen", reason);
     }
     SDL_StartTextInput();
-    // The mouse has no use here: no pointer over the picture.
+    // Fidelity: the mouse pointer is hidden over the whole window: it has no use here.
     SDL_ShowCursor(SDL_DISABLE);
     // Game controllers, also those plugged in later: each present one arrives as an added
     // device. Without the subsystem the keyboard alone serves.
@@ -404,7 +410,8 @@ class SdlBackend : public Backend {
   }
 
   // Without a sound device the program runs silently. Asked for once: at the first sound card
-  // access or when the window opens.
+  // access or when the window opens. (Fidelity: without a display for the window: without an
+  // audio device one line says that the game plays without sound.)
   bool openAudio() override {
     if (audioAsked_) return audio_ != 0;
     // A program without a display ends before it says anything about sound.
@@ -430,8 +437,9 @@ class SdlBackend : public Backend {
       saySilent();
       return false;
     }
-    // The device renders a block ahead of the program: sound starts two blocks on, so that a
-    // tone asked for as the one before it ends still joins it. The FM chip's writes do the same.
+    // Fidelity: a tone or tune that the program asks for when the sound before it has just
+    // ended: the device renders a block ahead of the program, so sound starts two blocks on and
+    // a tone asked for as the one before it ends still joins it. The FM chip's writes do the same.
     const int latency = 2 * std::max<int>(have.samples, kAudioFrames);
     audioLatencySeconds_ = double(latency) / audioRate;
     machine_->sound.setOutputLatency(latency);
@@ -495,6 +503,7 @@ class SdlBackend : public Backend {
           break;
         case SDL_WINDOWEVENT:
           if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            // Fidelity: closing the window, SIGTERM, SIGINT and SIGHUP: at the next pump.
             machine_->requestClose(0);
           } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             held_.stop();  // its release may never reach a window without the focus

@@ -93,6 +93,7 @@ bool StickKeys::holds(Uint8 axis) const {
   return false;
 }
 
+// Fidelity: a game controller gives one key per button press: a held direction repeats.
 void HeldDirection::press(std::string key, int controller, int control, double now) {
   key_ = std::move(key);
   controller_ = controller;
@@ -140,7 +141,8 @@ KeyPress translateKeyDown(const SDL_Keysym& keysym) {
     default:
       break;
   }
-  // Alt before Ctrl before Shift, as the PC's keyboard handler tells them.
+  // Fidelity: the keys with Shift, Ctrl and Alt give the PC's own scan characters: Alt before
+  // Ctrl before Shift, as the PC's keyboard handler tells them.
   if (sym >= SDLK_F1 && sym <= SDLK_F10) {
     const char first = alt ? scan::altF1 : ctrl ? scan::ctrlF1 : shift ? scan::shiftF1 : scan::f1;
     return {twoChar(char(first + (sym - SDLK_F1)))};

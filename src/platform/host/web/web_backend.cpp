@@ -68,11 +68,13 @@ namespace {
 enum AudioState { audioNone = 0, audioRunning = 1, audioWaiting = 2 };
 
 // Samples the page asks for at a time, and how far ahead of them new sound is placed.
+// Fidelity: in the browser sound starts with the first key or click on the page.
 constexpr int kAudioBlock = 1024;
 constexpr int kAudioLatency = 2 * kAudioBlock;
 // While the context does not run, sound that comes is kept until it does, at most this long.
 constexpr size_t kPendingLimit = audioRate / 2;
-// How often the player's files are looked at for a change.
+// How often the player's files are looked at for a change (Fidelity: in the browser the shipped
+// data files are fresh copies at every start).
 constexpr double kStoreInterval = 0.2;
 
 class WebBackend;
@@ -89,7 +91,8 @@ class WebBackend : public Backend {
     kretPageLoadFiles();
   }
   // The machine goes when the program has ended (a program that returns from a wait in the
-  // page never reaches emscripten's own exit).
+  // page never reaches emscripten's own exit). Fidelity: when a program ends in the browser its
+  // last picture stays.
   ~WebBackend() override {
     kretPageStoreFiles();
     current = nullptr;
@@ -201,8 +204,9 @@ class WebBackend : public Backend {
     if (!idle || events) return;
     if (active_) wakeAt = pacer_.wakeAt(wakeAt, changed());
     const double left = wakeAt - elapsed();
-    // The browser wakes a page's timers no sooner than a few milliseconds: a wait of less still
-    // hands the page back for that long, so that it can draw and take events.
+    // Fidelity: in the browser F11 and Alt+Enter switch full screen: browsers wake a page's
+    // timers no sooner than a few milliseconds, so a wait of less still hands the page back for
+    // that long, so that it can draw and take events.
     const int ms = left <= 0 ? 1 : int(std::ceil(left * 1000));
     if (kretPageSleep(ms)) takeKeys();
   }
@@ -221,9 +225,10 @@ class WebBackend : public Backend {
     return any;
   }
 
-  // While the page's audio context does not run, the sound sources move on with the clock
-  // here. Sound that comes then is kept, and the context asked to run again: it plays what was
-  // kept first, a little late rather than not at all.
+  // Fidelity: in the browser sound starts with the first key or click on the page. While the
+  // page's audio context does not run, the sound sources move on with the clock here. Sound
+  // that comes then is kept, and the context asked to run again: it plays what was kept first,
+  // a little late rather than not at all.
   void feedAudio() {
     const int state = kretPageAudioState();
     const int64_t due = int64_t(elapsed() * audioRate);

@@ -68,7 +68,8 @@ std::string translateKey(const KeyEvent& e) {
     if (e.ctrl && !e.alt) return twoChar(scan::ctrlTab);
     return e.shift ? twoChar(scan::shiftTab) : "\t";
   }
-  // Alt before Ctrl before Shift, as the PC's keyboard handler tells them.
+  // Fidelity: the keys with Shift, Ctrl and Alt give the PC's own scan characters: Alt before
+  // Ctrl before Shift, as the PC's keyboard handler tells them.
   if (const int f = functionKey(key)) {
     const char first = e.alt     ? scan::altF1
                        : e.ctrl  ? scan::ctrlF1
