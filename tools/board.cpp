@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 
 #include "levels.h"
 
@@ -102,6 +103,71 @@ void Walker::appendWalk(int from, int target, std::string& out) const {
       }
     }
   }
+}
+
+int floorCells(const Board& board) {
+  return int(std::count(board.wall.begin(), board.wall.end(), false));
+}
+
+CellMask floodFill(const CellMask& blocked, const std::vector<int>& from) {
+  CellMask reached{};
+  std::vector<int> todo = from;
+  for (int cell : from) reached[size_t(cell)] = true;
+  while (!todo.empty()) {
+    const int cell = todo.back();
+    todo.pop_back();
+    for (int d : stepOf) {
+      const int next = cell + d;
+      if (next < 0 || next >= boardCells || blocked[size_t(next)] || reached[size_t(next)])
+        continue;
+      reached[size_t(next)] = true;
+      todo.push_back(next);
+    }
+  }
+  return reached;
+}
+
+Board boardOfWalls(const CellMask& wall, const std::vector<int>& goals) {
+  shared::Grid grid{};
+  for (int r = 1; r <= shared::fieldRows; ++r) {
+    for (int c = 1; c <= shared::fieldColumns; ++c) {
+      grid[size_t(c)][size_t(r)] =
+          wall[size_t(boardIndex(c, r))] ? shared::wallCell : shared::floorCell;
+    }
+  }
+  for (int g : goals) {
+    grid[size_t(g % boardWidth)][size_t(g / boardWidth)] = shared::destinationCell;
+  }
+  std::vector<uint16_t> none;
+  return boardOfGrid(grid, none);
+}
+
+Board boardOfRoom(const Level& room) {
+  size_t columns = 0;
+  for (const std::string& row : room.rows) columns = std::max(columns, row.size());
+  if (columns > size_t(shared::fieldColumns)) {
+    throw std::runtime_error(room.title + ": it is " + std::to_string(columns) +
+                             " cells wide; a field has at most 21 columns");
+  }
+  if (room.rows.size() > size_t(shared::fieldRows)) {
+    throw std::runtime_error(room.title + ": it is " + std::to_string(room.rows.size()) +
+                             " cells tall; a field has at most 23 rows");
+  }
+  CellMask closed;
+  closed.fill(true);
+  std::vector<int> goals;
+  for (size_t r = 0; r < room.rows.size(); ++r) {
+    for (size_t c = 0; c < room.rows[r].size(); ++c) {
+      const char ch = room.rows[r][c];
+      const int cell = boardIndex(int(c) + 1, int(r) + 1);
+      closed[size_t(cell)] = ch == '#';
+      if (ch == '.' || ch == '*' || ch == '+') goals.push_back(cell);
+    }
+  }
+  if (goals.empty()) throw std::runtime_error(room.title + ": no destinations");
+  CellMask wall = floodFill(closed, goals);
+  for (bool& w : wall) w = !w;
+  return boardOfWalls(wall, goals);
 }
 
 }  // namespace tools

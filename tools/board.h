@@ -75,4 +75,25 @@ class Walker {
   std::vector<int> queue_;
 };
 
+// The cells of the board that are not wall.
+int floorCells(const Board& board);
+
+// A set of cells of the board.
+using CellMask = std::array<bool, boardCells>;
+
+// The cells reached from the cells `from` through cells that are not `blocked` (the cells of
+// `from` count as reached). The ring is never passed, so `blocked` should hold it.
+CellMask floodFill(const CellMask& blocked, const std::vector<int>& from);
+
+// The board of a wall mask with destinations on `goals`, prepared as boardOfGrid prepares it.
+// Only the field area is read: the ring is wall whatever the mask says.
+Board boardOfWalls(const CellMask& wall, const std::vector<int>& goals);
+
+// The board of a drawn room: a level's map ('#' wall; '.', '*', '+' destination; objects and You
+// ignored) placed in the field area from its top-left cell (column 1, row 1). Only the floor
+// connected to the destinations belongs to the room; every other cell is wall. Throws, naming the
+// level, when the map is larger than a field or has no destination.
+struct Level;
+Board boardOfRoom(const Level& room);
+
 }  // namespace tools

@@ -4,14 +4,17 @@
 // exceed the plain distances of objects to destinations, how far naive play gets, what the solver
 // needs for it, and a difficulty made of these that orders the set.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "board.h"
 #include "commands.h"
 #include "levels.h"
 #include "solver.h"
@@ -20,44 +23,39 @@ namespace tools {
 
 namespace {
 
-constexpr int width = shared::fieldColumns + 2;
-constexpr int cells = width * (shared::fieldRows + 2);
-constexpr int steps[4] = {-width, width, -1, 1};
-
-struct Board {
-  std::vector<bool> wall = std::vector<bool>(cells, true);
-  std::vector<bool> goal = std::vector<bool>(cells, false);
+// A field as the figures see it: its board, where its objects stand and where the You starts.
+struct Start {
+  Board board;
   std::vector<int> boxes;
   int player = 0;
 };
 
-Board boardOf(const LoadedField& field) {
-  Board b;
-  for (int c = 1; c <= shared::fieldColumns; ++c) {
-    for (int r = 1; r <= shared::fieldRows; ++r) {
-      const int16_t code = field.grid[size_t(c)][size_t(r)];
-      const int i = r * width + c;
-      b.wall[size_t(i)] = code == shared::wallCell;
-      b.goal[size_t(i)] = code == shared::destinationCell || code == shared::placedCell;
-      if (code == shared::objectCell || code == shared::placedCell) b.boxes.push_back(i);
-    }
-  }
+Start startOf(const LoadedField& field) {
+  Start start;
+  std::vector<uint16_t> boxes;
+  start.board = boardOfGrid(field.grid, boxes);
+  start.boxes.assign(boxes.begin(), boxes.end());
+  // Numbered column by column, as naive play has always numbered them: its random orders are
+  // drawn over these numbers.
+  std::sort(start.boxes.begin(), start.boxes.end(), [](int a, int b) {
+    return std::pair(a % boardWidth, a / boardWidth) < std::pair(b % boardWidth, b / boardWidth);
+  });
   const shared::CellPos you = shared::cellOfPosition(field.startX, field.startY);
-  b.player = you.row * width + you.column;
-  return b;
+  start.player = boardIndex(you.column, you.row);
+  return start;
 }
 
 // Naive play of one object: the fewest moves that bring it onto some free destination, the other
 // objects standing still. Moves the object and the You there; false when there is no way.
 bool pushHome(const Board& board, std::vector<int>& boxes, size_t which, int& player,
               std::vector<uint32_t>& seen, uint32_t& stamp) {
-  std::vector<bool> other(cells, false);
+  std::vector<bool> other(boardCells, false);
   for (size_t i = 0; i < boxes.size(); ++i) {
     if (i != which) other[size_t(boxes[i])] = true;
   }
   ++stamp;
   std::vector<std::pair<int, int>> queue{{boxes[which], player}};
-  seen[size_t(boxes[which]) * cells + size_t(player)] = stamp;
+  seen[size_t(boxes[which]) * boardCells + size_t(player)] = stamp;
   for (size_t at = 0; at < queue.size(); ++at) {
     const auto [box, you] = queue[at];
     if (board.goal[size_t(box)] && at > 0) {
@@ -65,14 +63,14 @@ bool pushHome(const Board& board, std::vector<int>& boxes, size_t which, int& pl
       player = you;
       return true;
     }
-    for (int d : steps) {
+    for (int d : stepOf) {
       int nextBox = box, nextYou = you + d;
       if (board.wall[size_t(nextYou)] || other[size_t(nextYou)]) continue;
       if (nextYou == box) {
         nextBox = box + d;
         if (board.wall[size_t(nextBox)] || other[size_t(nextBox)]) continue;
       }
-      uint32_t& mark = seen[size_t(nextBox) * cells + size_t(nextYou)];
+      uint32_t& mark = seen[size_t(nextBox) * boardCells + size_t(nextYou)];
       if (mark == stamp) continue;
       mark = stamp;
       queue.push_back({nextBox, nextYou});
@@ -81,48 +79,24 @@ bool pushHome(const Board& board, std::vector<int>& boxes, size_t which, int& pl
   return false;
 }
 
-// Fewest pushes that bring an object alone from each cell onto some destination (the You anywhere
-// it needs to be); -1 where none can.
-std::vector<int> pushDistances(const Board& board) {
-  std::vector<int> distance(cells, -1);
-  std::vector<int> queue;
-  for (int i = 0; i < cells; ++i) {
-    if (board.goal[size_t(i)]) {
-      distance[size_t(i)] = 0;
-      queue.push_back(i);
-    }
-  }
-  for (size_t at = 0; at < queue.size(); ++at) {
-    const int to = queue[at];
-    for (int d : steps) {
-      // A push in direction d from `from` to `to` needs the You on the cell behind.
-      const int from = to - d, behind = from - d;
-      if (from < 0 || behind < 0 || board.wall[size_t(from)] || board.wall[size_t(behind)])
-        continue;
-      if (distance[size_t(from)] >= 0) continue;
-      distance[size_t(from)] = distance[size_t(to)] + 1;
-      queue.push_back(from);
-    }
-  }
-  return distance;
-}
-
 // Whether any object can still be pushed from where it starts onto destination `target` when the
 // cell `blocked` holds an object for good: pulls backwards from the destination, the You's cell
 // part of the state.
-bool reachableWithout(const Board& board, int target, int blocked, std::vector<uint32_t>& seen,
+bool reachableWithout(const Start& field, int target, int blocked, std::vector<uint32_t>& seen,
                       uint32_t& stamp) {
   ++stamp;
-  auto free = [&](int i) { return i >= 0 && i < cells && !board.wall[size_t(i)] && i != blocked; };
+  auto free = [&](int i) {
+    return i >= 0 && i < boardCells && !field.board.wall[size_t(i)] && i != blocked;
+  };
   std::vector<std::pair<int, int>> queue;
-  for (int d : steps) {
+  for (int d : stepOf) {
     if (free(target - d)) queue.push_back({target, target - d});
   }
-  for (const auto& [box, you] : queue) seen[size_t(box) * cells + size_t(you)] = stamp;
-  std::vector<bool> start(cells, false);
-  for (int b : board.boxes) start[size_t(b)] = true;
+  for (const auto& [box, you] : queue) seen[size_t(box) * boardCells + size_t(you)] = stamp;
+  std::vector<bool> start(boardCells, false);
+  for (int b : field.boxes) start[size_t(b)] = true;
   auto visit = [&](int box, int you) {
-    uint32_t& mark = seen[size_t(box) * cells + size_t(you)];
+    uint32_t& mark = seen[size_t(box) * boardCells + size_t(you)];
     if (mark == stamp) return;
     mark = stamp;
     queue.push_back({box, you});
@@ -130,7 +104,7 @@ bool reachableWithout(const Board& board, int target, int blocked, std::vector<u
   for (size_t at = 0; at < queue.size(); ++at) {
     const auto [box, you] = queue[at];
     if (start[size_t(box)]) return true;
-    for (int d : steps) {
+    for (int d : stepOf) {
       if (!free(you + d) || you + d == box) continue;
       visit(box, you + d);
       // Stepping away from the object with it in tow: the pull that undoes a push.
@@ -141,13 +115,13 @@ bool reachableWithout(const Board& board, int target, int blocked, std::vector<u
 }
 
 bool hasDestinationBlock(const Board& board) {
-  for (int i = 0; i < cells; ++i) {
+  for (int i = 0; i < boardCells; ++i) {
     for (const auto& [w, h] : {std::pair{2, 3}, std::pair{3, 2}}) {
       bool all = true;
       for (int dy = 0; dy < h && all; ++dy) {
         for (int dx = 0; dx < w && all; ++dx) {
-          const int j = i + dy * width + dx;
-          all = j < cells && board.goal[size_t(j)];
+          const int j = i + dy * boardWidth + dx;
+          all = j < boardCells && board.goal[size_t(j)];
         }
       }
       if (all) return true;
@@ -159,24 +133,19 @@ bool hasDestinationBlock(const Board& board) {
 }  // namespace
 
 SolutionFigures solutionFigures(const LoadedField& field, const std::string& solution) {
-  const Board board = boardOf(field);
+  const Start start = startOf(field);
+  const Board& board = start.board;
   SolutionFigures out;
-  for (int c = 1; c <= shared::fieldColumns; ++c) {
-    for (int r = 1; r <= shared::fieldRows; ++r) out.floor += !board.wall[size_t(r * width + c)];
-  }
+  out.floor = floorCells(board);
   out.destinationBlock = hasDestinationBlock(board);
 
   // Destinations that must wait for another.
-  std::vector<int> goals;
-  for (int i = 0; i < cells; ++i) {
-    if (board.goal[size_t(i)]) goals.push_back(i);
-  }
   {
-    std::vector<uint32_t> seen(size_t(cells) * cells, 0);
+    std::vector<uint32_t> seen(size_t(boardCells) * boardCells, 0);
     uint32_t stamp = 0;
-    for (int waiting : goals) {
-      for (int first : goals) {
-        if (first != waiting && !reachableWithout(board, first, waiting, seen, stamp)) {
+    for (int waiting : board.goals) {
+      for (int first : board.goals) {
+        if (first != waiting && !reachableWithout(start, first, waiting, seen, stamp)) {
           ++out.ordered;
           break;
         }
@@ -185,14 +154,14 @@ SolutionFigures solutionFigures(const LoadedField& field, const std::string& sol
   }
 
   // The solution played: cells entered, runs of pushes away from the destinations, borrowing.
-  const std::vector<int> distance = pushDistances(board);
-  std::vector<int> objectAt(cells, -1);
-  for (size_t i = 0; i < board.boxes.size(); ++i) objectAt[size_t(board.boxes[i])] = int(i);
-  std::vector<int> where = board.boxes;
+  const std::array<int, boardCells>& distance = board.goalDistance;
+  std::vector<int> objectAt(boardCells, -1);
+  for (size_t i = 0; i < start.boxes.size(); ++i) objectAt[size_t(start.boxes[i])] = int(i);
+  std::vector<int> where = start.boxes;
   std::vector<bool> moved(where.size(), false), goingAway(where.size(), false),
       borrowing(where.size(), false);
-  std::set<int> used(board.boxes.begin(), board.boxes.end());
-  used.insert(board.player);
+  std::set<int> used(start.boxes.begin(), start.boxes.end());
+  used.insert(start.player);
   shared::Grid grid = field.grid;
   int x = field.startX, y = field.startY, placed = 0;
   for (char letter : solution) {
@@ -202,11 +171,11 @@ SolutionFigures solutionFigures(const LoadedField& field, const std::string& sol
     if (m.kind == shared::MoveKind::blocked) continue;
     ++out.moves;
     const shared::CellPos you = shared::cellOfPosition(x, y);
-    const int youCell = you.row * width + you.column;
+    const int youCell = boardIndex(you.column, you.row);
     used.insert(youCell);
     if (m.kind != shared::MoveKind::push) continue;
     ++out.pushes;
-    const int to = m.objectTarget.row * width + m.objectTarget.column;
+    const int to = boardIndex(m.objectTarget.column, m.objectTarget.row);
     used.insert(to);
     // The object came from the cell the You now stands on.
     const int which = objectAt[size_t(youCell)];
@@ -236,18 +205,19 @@ SolutionFigures solutionFigures(const LoadedField& field, const std::string& sol
 }
 
 NaivePlay naivePlay(const LoadedField& field, int trials) {
-  const Board board = boardOf(field);
+  const Start start = startOf(field);
+  const Board& board = start.board;
   std::mt19937 random(1995);
-  std::vector<uint32_t> seen(size_t(cells) * cells, 0);
+  std::vector<uint32_t> seen(size_t(boardCells) * boardCells, 0);
   uint32_t stamp = 0;
   NaivePlay out;
-  if (board.boxes.empty() || trials <= 0) return out;
+  if (start.boxes.empty() || trials <= 0) return out;
   for (int t = 0; t < trials; ++t) {
-    std::vector<int> boxes = board.boxes;
+    std::vector<int> boxes = start.boxes;
     std::vector<size_t> order(boxes.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::shuffle(order.begin(), order.end(), random);
-    int player = board.player;
+    int player = start.player;
     // Passes over the order until one places nothing: an object that cannot get home now may
     // get there once others have moved.
     for (bool moved = true; moved;) {

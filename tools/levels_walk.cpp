@@ -10,17 +10,18 @@
 // for naive play and most of the floor used. Backward walks scale to rooms with a dozen objects,
 // where a breadth-first search over pulls runs out of states long before it gets far.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "assignment.h"
+#include "board.h"
 #include "commands.h"
 #include "levels.h"
 #include "solver.h"
@@ -29,86 +30,16 @@ namespace tools {
 
 namespace {
 
-// A drawn room with a wall border of one cell around its map.
-struct Room {
-  int width = 0, height = 0;
-  std::vector<bool> wall, goal;
-  std::vector<int> goals;
-  int floorCells = 0;
-  int steps[4] = {0, 0, 0, 0};
-  std::vector<std::string> shape;  // the map's walls as drawn, for writing positions out
-};
-
-Room roomOf(const Level& level) {
-  Room room;
-  room.height = static_cast<int>(level.rows.size()) + 2;
-  for (const std::string& row : level.rows) {
-    room.width = std::max(room.width, static_cast<int>(row.size()) + 2);
-  }
-  const int n = room.width * room.height;
-  room.steps[0] = -room.width, room.steps[1] = room.width, room.steps[2] = -1, room.steps[3] = 1;
-  std::vector<bool> open(size_t(n), false);
-  for (size_t r = 0; r < level.rows.size(); ++r) {
-    const std::string& row = level.rows[r];
-    for (size_t c = 0; c < row.size(); ++c) {
-      const int i = int(r + 1) * room.width + int(c + 1);
-      open[size_t(i)] = row[c] != '#';
-      if (row[c] == '.' || row[c] == '*' || row[c] == '+') room.goals.push_back(i);
-    }
-  }
-  if (room.goals.empty()) throw std::runtime_error(level.title + ": no destinations");
-  // The room is the floor connected to the destinations.
-  room.wall.assign(size_t(n), true);
-  room.goal.assign(size_t(n), false);
-  std::vector<int> todo = room.goals;
-  for (int g : room.goals) room.wall[size_t(g)] = false, room.goal[size_t(g)] = true;
-  while (!todo.empty()) {
-    const int at = todo.back();
-    todo.pop_back();
-    for (int d : room.steps) {
-      const int j = at + d;
-      if (open[size_t(j)] && room.wall[size_t(j)]) {
-        room.wall[size_t(j)] = false;
-        todo.push_back(j);
-      }
-    }
-  }
-  for (int i = 0; i < n; ++i) room.floorCells += !room.wall[size_t(i)];
-  room.shape = level.rows;
-  return room;
-}
-
-// Pulls needed to bring an object from each cell to each destination, with no other object in
-// the way and the You's access ignored: a cheap stand-in for the true distances while walking.
-std::vector<std::vector<int>> pullDistances(const Room& room) {
-  const int n = room.width * room.height;
-  std::vector<std::vector<int>> out;
-  for (int g : room.goals) {
-    std::vector<int> dist(size_t(n), 1 << 20);
-    std::vector<int> queue{g};
-    dist[size_t(g)] = 0;
-    for (size_t at = 0; at < queue.size(); ++at) {
-      const int x = queue[at];
-      for (int d : room.steps) {
-        const int p = x + d, q = p + d;
-        if (q < 0 || q >= n || room.wall[size_t(p)] || room.wall[size_t(q)]) continue;
-        if (dist[size_t(p)] <= dist[size_t(x)] + 1) continue;
-        dist[size_t(p)] = dist[size_t(x)] + 1;
-        queue.push_back(p);
-      }
-    }
-    out.push_back(std::move(dist));
-  }
-  return out;
-}
-
-// Cheapest assignment of objects to destinations over their pull distances toGoal[goal][cell].
-int assignmentCost(const std::vector<int>& boxes, const std::vector<std::vector<int>>& toGoal) {
+// Cheapest assignment of objects to destinations over the pushes each needs alone, the You's
+// access ignored: a cheap stand-in for the true distances while walking. Every position a walk
+// reaches has an assignment of finite pushes (each object back to the destination it came from),
+// so an unreachable pair is never part of the cheapest.
+int assignmentCost(const std::vector<int>& boxes, const Board& board) {
   const int n = static_cast<int>(boxes.size());
   std::vector<int> cost(size_t(n) * size_t(n));
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      cost[size_t(i) * n + j] = std::min(toGoal[size_t(j)][size_t(boxes[size_t(i)])], 1 << 20);
+      cost[size_t(i) * n + j] = board.pushesToGoal[size_t(j)][size_t(boxes[size_t(i)])];
     }
   }
   static CheapestAssignment assign;
@@ -126,26 +57,24 @@ struct Position {
   uint64_t key = 0;
 };
 
-class Walker {
+class BackwardWalks {
  public:
-  Walker(const Room& room, std::mt19937_64& random)
-      : room_(room), random_(random), toGoal_(pullDistances(room)) {
-    const size_t n = size_t(room.width * room.height);
-    zobrist_.resize(n);
-    for (uint64_t& z : zobrist_) z = random_();
-    boxAt_.assign(n, false);
-    seen_.assign(n, 0);
-    nearest_.assign(n, 1 << 20);
-    for (const std::vector<int>& dist : toGoal_) {
-      for (size_t i = 0; i < n; ++i) nearest_[i] = std::min(nearest_[i], dist[i]);
+  // `map` is the room's drawn map: the keys are drawn over it and its ring, row by row, as many as
+  // it has cells, so that a seed gives the walks it always gave.
+  BackwardWalks(const Board& board, const std::vector<std::string>& map, std::mt19937_64& random)
+      : board_(board), random_(random) {
+    size_t columns = 0;
+    for (const std::string& row : map) columns = std::max(columns, row.size());
+    for (int r = 0; r < int(map.size()) + 2; ++r) {
+      for (int c = 0; c < int(columns) + 2; ++c) zobrist_[size_t(boardIndex(c, r))] = random_();
     }
   }
 
   // Cells off the destinations that an object can be pulled to: where the objects can start.
   int liveCells() const {
     int live = 0;
-    for (size_t i = 0; i < nearest_.size(); ++i) {
-      live += !room_.goal[i] && !room_.wall[i] && nearest_[i] < (1 << 20);
+    for (size_t i = 0; i < size_t(boardCells); ++i) {
+      live += !board_.goal[i] && !board_.wall[i] && board_.goalDistance[i] < unreachable;
     }
     return live;
   }
@@ -157,15 +86,15 @@ class Walker {
   Position walk(int length, const Position& from, Position& seed) {
     seed = Position{};
     seed.onGoals = 1 << 20;
-    std::vector<int> boxes = from.boxes.empty() ? room_.goals : from.boxes;
-    std::fill(boxAt_.begin(), boxAt_.end(), false);
+    std::vector<int> boxes = from.boxes.empty() ? board_.goals : from.boxes;
+    boxAt_.fill(0);
     for (int b : boxes) boxAt_[size_t(b)] = true;
     Position best;
     int player = from.player;
     if (from.boxes.empty()) {
       std::vector<int> floor;
-      for (int i = 0; i < room_.width * room_.height; ++i) {
-        if (!room_.wall[size_t(i)] && !room_.goal[size_t(i)]) floor.push_back(i);
+      for (int i = 0; i < boardCells; ++i) {
+        if (!board_.wall[size_t(i)] && !board_.goal[size_t(i)]) floor.push_back(i);
       }
       if (floor.empty()) return best;
       player = floor[random_() % floor.size()];
@@ -187,21 +116,21 @@ class Walker {
     };
     std::vector<Step> history;
     for (int step = 0; step < length; ++step) {
-      reach(player);
+      you_.walk(board_, boxAt_, player);
       pulls.clear();
       double total = 0;
       int keepOn = -1;
       for (size_t i = 0; i < boxes.size(); ++i) {
         for (int dir = 0; dir < 4; ++dir) {
-          const int b = boxes[i], d = room_.steps[dir], p = b + d, q = p + d;
-          if (seen_[size_t(p)] != stamp_ || room_.wall[size_t(q)] || boxAt_[size_t(q)]) continue;
+          const int b = boxes[i], d = stepOf[size_t(dir)], p = b + d, q = p + d;
+          if (!you_.reached(p) || board_.wall[size_t(q)] || boxAt_[size_t(q)]) continue;
           const uint64_t next = key ^ zobrist_[size_t(b)] ^ zobrist_[size_t(p)];
           // Favour pulls that take an object off a destination or farther from all of them,
           // and positions this walk has not had.
           double weight = 1;
-          if (room_.goal[size_t(b)]) weight *= 12;
-          if (room_.goal[size_t(p)]) weight *= 0.04;
-          const int gain = nearest_[size_t(p)] - nearest_[size_t(b)];
+          if (board_.goal[size_t(b)]) weight *= 12;
+          if (board_.goal[size_t(p)]) weight *= 0.04;
+          const int gain = board_.goalDistance[size_t(p)] - board_.goalDistance[size_t(b)];
           weight *= gain > 0 ? 2.5 : gain < 0 ? 0.6 : 1;
           if (visited.count(next)) weight *= 0.1;
           if (int(i) == lastBox && dir == lastDir) keepOn = int(pulls.size());
@@ -215,9 +144,9 @@ class Walker {
         const size_t back = std::min(history.size(), size_t(1 + random_() % 6));
         const Step to = history[history.size() - back];
         history.resize(history.size() - back);
-        for (int b : boxes) boxAt_[size_t(b)] = false;
+        for (int b : boxes) boxAt_[size_t(b)] = 0;
         boxes = to.boxes;
-        for (int b : boxes) boxAt_[size_t(b)] = true;
+        for (int b : boxes) boxAt_[size_t(b)] = 1;
         player = to.player;
         key = to.key;
         lastBox = lastDir = -1;
@@ -232,17 +161,17 @@ class Walker {
         while (pick + 1 < pulls.size() && at >= pulls[pick].weight) at -= pulls[pick++].weight;
       }
       const Pull& pull = pulls[pick];
-      const int d = room_.steps[pull.dir];
-      boxAt_[size_t(boxes[size_t(pull.box)])] = false;
+      const int d = stepOf[size_t(pull.dir)];
+      boxAt_[size_t(boxes[size_t(pull.box)])] = 0;
       boxes[size_t(pull.box)] += d;
-      boxAt_[size_t(boxes[size_t(pull.box)])] = true;
+      boxAt_[size_t(boxes[size_t(pull.box)])] = 1;
       player = boxes[size_t(pull.box)] + d;
       key = pull.key;
       visited.insert(key);
       lastBox = pull.box, lastDir = pull.dir;
       int onGoals = 0;
-      for (int b : boxes) onGoals += room_.goal[size_t(b)];
-      const int bound = assignmentCost(boxes, toGoal_);
+      for (int b : boxes) onGoals += board_.goal[size_t(b)];
+      const int bound = assignmentCost(boxes, board_);
       if (onGoals < seed.onGoals || (onGoals == seed.onGoals && bound > seed.bound)) {
         seed.boxes = boxes;
         seed.player = player;
@@ -253,11 +182,11 @@ class Walker {
       if (onGoals > 0 || bound < best.bound) continue;
       // The You must have a cell off the destinations (the field file has no You on one).
       int start = player;
-      if (room_.goal[size_t(start)]) {
-        reach(player);
+      if (board_.goal[size_t(start)]) {
+        you_.walk(board_, boxAt_, player);
         start = -1;
-        for (int i = 0; i < room_.width * room_.height && start < 0; ++i) {
-          if (seen_[size_t(i)] == stamp_ && !room_.goal[size_t(i)]) start = i;
+        for (int i = 0; i < boardCells && start < 0; ++i) {
+          if (you_.reached(i) && !board_.goal[size_t(i)]) start = i;
         }
         if (start < 0) continue;
       }
@@ -271,43 +200,26 @@ class Walker {
   }
 
  private:
-  void reach(int from) {
-    ++stamp_;
-    queue_.assign(1, from);
-    seen_[size_t(from)] = stamp_;
-    for (size_t at = 0; at < queue_.size(); ++at) {
-      for (int d : room_.steps) {
-        const int j = queue_[at] + d;
-        if (room_.wall[size_t(j)] || boxAt_[size_t(j)] || seen_[size_t(j)] == stamp_) continue;
-        seen_[size_t(j)] = stamp_;
-        queue_.push_back(j);
-      }
-    }
-  }
-
-  const Room& room_;
+  const Board& board_;
   std::mt19937_64& random_;
-  std::vector<std::vector<int>> toGoal_;
-  std::vector<int> nearest_;  // pulls from each cell to the nearest destination
-  std::vector<uint64_t> zobrist_;
-  std::vector<bool> boxAt_;
-  std::vector<uint32_t> seen_;
-  uint32_t stamp_ = 0;
-  std::vector<int> queue_;
+  std::array<uint64_t, boardCells> zobrist_{};
+  Occupancy boxAt_{};
+  Walker you_;
 };
 
-Level levelOf(const Room& room, const Position& position, const std::string& title) {
+// The room's map with the objects and the You of a position.
+Level levelOf(const Board& board, const Level& room, const Position& position) {
   Level level;
-  level.title = title;
-  for (size_t r = 0; r < room.shape.size(); ++r) {
-    std::string row = room.shape[r];
+  level.title = room.title;
+  for (size_t r = 0; r < room.rows.size(); ++r) {
+    std::string row = room.rows[r];
     for (size_t c = 0; c < row.size(); ++c) {
-      const int i = int(r + 1) * room.width + int(c + 1);
-      if (room.wall[size_t(i)]) {
+      const int i = boardIndex(int(c) + 1, int(r) + 1);
+      if (board.wall[size_t(i)]) {
         if (row[c] != '#') row[c] = ' ';
         continue;
       }
-      row[c] = room.goal[size_t(i)] ? '.' : ' ';
+      row[c] = board.goal[size_t(i)] ? '.' : ' ';
       if (std::binary_search(position.boxes.begin(), position.boxes.end(), i)) row[c] = '$';
       if (i == position.player) row[c] = '@';
     }
@@ -318,15 +230,16 @@ Level levelOf(const Room& room, const Position& position, const std::string& tit
 }
 
 // Share of the room's floor that a solution enters with the You or an object.
-double floorUsed(const Room& room, const Position& position, const std::string& solution) {
-  std::vector<bool> box(size_t(room.width * room.height), false);
+double floorUsed(const Board& board, const Position& position, const std::string& solution) {
+  std::vector<bool> box(size_t(boardCells), false);
   std::set<int> used(position.boxes.begin(), position.boxes.end());
   for (int b : position.boxes) box[size_t(b)] = true;
   int you = position.player;
   used.insert(you);
   for (char ch : solution) {
-    const char lower = char(ch | 0x20);
-    const int d = lower == 'u' ? -room.width : lower == 'd' ? room.width : lower == 'l' ? -1 : 1;
+    shared::Direction direction;
+    if (!directionOfLetter(ch, direction)) continue;
+    const int d = stepOf[size_t(direction)];
     you += d;
     if (box[size_t(you)]) {
       box[size_t(you)] = false;
@@ -335,7 +248,7 @@ double floorUsed(const Room& room, const Position& position, const std::string& 
     }
     used.insert(you);
   }
-  return double(used.size()) / room.floorCells;
+  return double(used.size()) / floorCells(board);
 }
 
 struct Found {
@@ -373,9 +286,9 @@ int walkLevels(const Args& args) {
   std::string out;
   for (size_t n = 0; n < rooms.size(); ++n) {
     if (only > 0 && int(n) + 1 != only) continue;
-    const Room room = roomOf(rooms[n]);
-    const int objects = static_cast<int>(room.goals.size());
-    Walker walker(room, random);
+    const Board board = boardOfRoom(rooms[n]);
+    const int objects = static_cast<int>(board.goals.size());
+    BackwardWalks walker(board, rooms[n].rows, random);
     std::vector<Position> pool;
     std::unordered_set<uint64_t> pooled;
     // A quarter of the walks start from the solved position, the rest go on from one of the
@@ -403,8 +316,9 @@ int walkLevels(const Args& args) {
     std::fprintf(stderr,
                  "%s: %d objects, %d floor, %d live cells off the destinations, %zu "
                  "positions, bounds %d..%d\n",
-                 rooms[n].title.c_str(), objects, room.floorCells, walker.liveCells(), pool.size(),
-                 pool.empty() ? 0 : pool.back().bound, pool.empty() ? 0 : pool.front().bound);
+                 rooms[n].title.c_str(), objects, floorCells(board), walker.liveCells(),
+                 pool.size(), pool.empty() ? 0 : pool.back().bound,
+                 pool.empty() ? 0 : pool.front().bound);
     // Solve the best by bound, and some from further down for variety.
     std::vector<size_t> chosen;
     for (size_t i = 0; i < pool.size() && int(chosen.size()) < toSolve; ++i) {
@@ -413,7 +327,7 @@ int walkLevels(const Args& args) {
     std::vector<Found> found;
     for (size_t i : chosen) {
       const Position& p = pool[i];
-      Level level = levelOf(room, p, rooms[n].title);
+      Level level = levelOf(board, rooms[n], p);
       std::string reason;
       const Record record = recordOfLevel(level, reason);
       if (record.empty()) {
@@ -431,7 +345,7 @@ int walkLevels(const Args& args) {
       }
       const int plain = pushLowerBound(field.grid);
       const double excess = plain > 0 ? double(r.pushes) / plain : 1.0;
-      const double used = floorUsed(room, p, r.solution);
+      const double used = floorUsed(board, p, r.solution);
       const NaivePlay naive = naivePlay(field, 100);
       double score = r.pushes + 10 * std::log10(1.0 + double(r.nodes)) + 20 * (1 - naive.placed) +
                      15 * std::min(excess - 1, 1.0);
