@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Goal rooms, their packing orders, and routes of one object.
+// Goal rooms, packing orders, and routes of one object.
 #include "packing.h"
 
 #include <algorithm>
@@ -74,6 +74,143 @@ std::vector<int> packingOrder(const Board& board, const GoalRoom& room) {
   std::reverse(removed.begin(), removed.end());
   return removed;
 }
+
+// The cells a lone object can be pushed to from where some object of the start stands, the You
+// starting on its own cell.
+std::array<bool, boardCells> pushableTo(const Board& board, const std::vector<uint16_t>& boxes,
+                                        int player) {
+  std::array<bool, boardCells> reached{};
+  std::vector<bool> seen(size_t(boardCells) * 4);
+  std::vector<int> queue;  // the object on a cell, the You behind it after a push in direction k
+  Occupancy boxAt{};
+  Walker walker;
+  auto expand = [&](int cell, int you) {
+    reached[size_t(cell)] = true;
+    boxAt[size_t(cell)] = 1;
+    walker.walk(board, boxAt, you);
+    boxAt[size_t(cell)] = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int behind = cell - stepOf[size_t(k)], ahead = cell + stepOf[size_t(k)];
+      const size_t state = size_t(ahead) * 4 + size_t(k);
+      if (!walker.reached(behind) || board.wall[size_t(ahead)] || seen[state]) continue;
+      seen[state] = true;
+      queue.push_back(int(state));
+    }
+  };
+  for (uint16_t b : boxes) {
+    if (b != player) expand(b, player);
+  }
+  for (size_t at = 0; at < queue.size(); ++at) {
+    const int cell = queue[at] / 4;
+    expand(cell, cell - stepOf[size_t(queue[at] % 4)]);
+  }
+  return reached;
+}
+
+constexpr std::array<int, 8> around{-boardWidth - 1, -boardWidth, -boardWidth + 1, -1, 1,
+                                    boardWidth - 1,  boardWidth,  boardWidth + 1};
+
+// Pulls of one object off the destinations with the objects of `present` standing still.
+class Retrograde {
+ public:
+  Retrograde(const Board& board, const std::array<bool, boardCells>& pushable)
+      : board_(board), pushable_(pushable) {}
+
+  Occupancy present{};
+
+  // Marks where the You may start: the areas, walled by the present objects, that hold a cell
+  // off the destinations with no object around it (any cell off them when there is none).
+  void startAreas() {
+    ++startStamp_;
+    bool any = false;
+    for (bool strict : {true, false}) {
+      for (int c = 0; c < boardCells; ++c) {
+        if (board_.wall[size_t(c)] || board_.goal[size_t(c)] || present[size_t(c)] ||
+            start_[size_t(c)] == startStamp_ || (strict && crowded(c, -1)))
+          continue;
+        walker_.walk(board_, present, c);
+        for (int r : walker_.cells()) start_[size_t(r)] = startStamp_;
+        any = true;
+      }
+      if (any) break;
+    }
+  }
+
+  // Whether the object on destination `goal` can be pulled to a cell away from the others, the
+  // You starting in the areas startAreas() marked. On success, `trail` (when given) holds the
+  // cells the object and the You went over and `away` the cell where the object ended.
+  bool pullsAway(int goal, std::vector<int>* trail, int* away) {
+    queue_.clear();
+    seen_.clear();
+    for (int d : stepOf) {
+      const int stand = goal + d, back = stand + d;
+      if (start_[size_t(stand)] == startStamp_ && !present[size_t(stand)] &&
+          !board_.wall[size_t(back)] && !present[size_t(back)])
+        queue_.push_back({stand, back, -1});
+    }
+    const int16_t mark = present[size_t(goal)];
+    present[size_t(goal)] = 0;
+    int found = -1;
+    for (size_t at = 0; at < queue_.size(); ++at) {
+      const State s = queue_[at];
+      present[size_t(s.box)] = mark;
+      walker_.walk(board_, present, s.you);
+      present[size_t(s.box)] = 0;
+      if (!seen_.insert(s.box * boardCells + walker_.smallest()).second) continue;
+      const size_t first = queue_.size();
+      for (int d : stepOf) {
+        const int stand = s.box + d, back = stand + d;
+        if (!walker_.reached(stand) || board_.wall[size_t(back)] || present[size_t(back)]) continue;
+        queue_.push_back({stand, back, int(at)});
+      }
+      // Away: off the destinations, clear of the others, and free to be pulled on (an object
+      // that could only have come by a way the others close is not).
+      if (queue_.size() > first && !board_.goal[size_t(s.box)] && pushable_[size_t(s.box)] &&
+          !crowded(s.box, s.box)) {
+        found = int(at);
+        onward_.assign(queue_.begin() + std::ptrdiff_t(first), queue_.end());
+        break;
+      }
+    }
+    present[size_t(goal)] = mark;
+    if (found < 0) return false;
+    if (away) *away = queue_[size_t(found)].box;
+    if (trail) {
+      // The way on counts too: the cells of the pulls from where the object stopped.
+      trail->clear();
+      for (const State& s : onward_) {
+        trail->push_back(s.box);
+        trail->push_back(s.you);
+      }
+      for (int at = found; at >= 0; at = queue_[size_t(at)].parent) {
+        trail->push_back(queue_[size_t(at)].box);
+        trail->push_back(queue_[size_t(at)].you);
+      }
+    }
+    return true;
+  }
+
+ private:
+  // Whether a present object other than the one on `self` stands around `cell`.
+  bool crowded(int cell, int self) const {
+    for (int a : around) {
+      const int c = cell + a;
+      if (c != self && present[size_t(c)]) return true;
+    }
+    return false;
+  }
+
+  struct State {
+    int box, you, parent;
+  };
+  const Board& board_;
+  const std::array<bool, boardCells>& pushable_;
+  Walker walker_;
+  std::array<uint32_t, boardCells> start_{};
+  uint32_t startStamp_ = 0;
+  std::vector<State> queue_, onward_;
+  std::unordered_set<int> seen_;
+};
 
 }  // namespace
 
@@ -176,6 +313,127 @@ bool routeOfBox(const Board& board, Occupancy& boxAt, int player, int from, int 
   for (int s = found; s != start; s = parent[size_t(s)]) directions.push_back(s % 4);
   std::reverse(directions.begin(), directions.end());
   return true;
+}
+
+PackingOrder::PackingOrder(const Board& board, const std::vector<uint16_t>& boxes, int player) {
+  stage_.fill(-1);
+  entrance_.fill(-1);
+  beforeOf_.fill(-1);
+  const std::array<bool, boardCells> pushable = pushableTo(board, boxes, player);
+  Retrograde back(board, pushable);
+  std::array<bool, boardCells> placed{};
+  for (uint16_t b : boxes) placed[b] = board.goal[b];
+  for (int g : board.goals) back.present[size_t(g)] = 1;
+  // Layer 1 is pulled away first and so filled last.
+  std::array<int, boardCells> layer{};
+  std::vector<std::vector<int>> trails(board.goals.size());
+  std::vector<int> left = board.goals, movable, waiting;
+  int round = 0;
+  std::vector<int> trail;
+  while (!left.empty()) {
+    ++round;
+    back.startAreas();
+    movable.clear();
+    waiting.clear();
+    for (size_t i = 0; i < board.goals.size(); ++i) {
+      const int g = board.goals[i];
+      if (layer[size_t(g)] || !back.pullsAway(g, &trail, &entrance_[size_t(g)])) continue;
+      (placed[size_t(g)] ? waiting : movable).push_back(g);
+      trails[i] = trail;
+    }
+    // Objects on their destinations at the start stay there as long as they can.
+    if (movable.empty()) movable.swap(waiting);
+    if (movable.empty()) break;
+    for (int g : movable) {
+      layer[size_t(g)] = round;
+      back.present[size_t(g)] = 0;
+      left.erase(std::find(left.begin(), left.end(), g));
+    }
+  }
+  // Those that cannot be pulled away at all fill first, in any order.
+  for (int g : left) layer[size_t(g)] = round;
+  for (int g : board.goals) stage_[size_t(g)] = round - layer[size_t(g)];
+  order_ = board.goals;
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](int a, int b) { return stage_[size_t(a)] < stage_[size_t(b)]; });
+
+  // Destinations that bar others when full: one that a pull went over and that, alone,
+  // keeps the object from being pulled away.
+  std::vector<std::vector<int>> before(boardCells);
+  for (size_t i = 0; i < board.goals.size(); ++i) {
+    const int g = board.goals[i];
+    const int l = layer[size_t(g)];
+    std::vector<int> over;
+    for (int c : trails[i]) {
+      if (board.goal[size_t(c)] && c != g && layer[size_t(c)] < l &&
+          std::find(over.begin(), over.end(), c) == over.end())
+        over.push_back(c);
+    }
+    if (over.empty()) continue;
+    for (int c : board.goals) back.present[size_t(c)] = layer[size_t(c)] >= l;
+    for (int h : over) {
+      back.present[size_t(h)] = 1;
+      back.startAreas();
+      if (!back.pullsAway(g, nullptr, nullptr)) before[size_t(h)].push_back(g);
+      back.present[size_t(h)] = 0;
+    }
+  }
+  // The earlier layers of a destination's cluster.
+  for (int g : board.goals) {
+    std::vector<int> cluster{g};
+    std::array<bool, boardCells> in{};
+    in[size_t(g)] = true;
+    for (size_t at = 0; at < cluster.size(); ++at) {
+      for (int a : around) {
+        const int c = cluster[at] + a;
+        if (!board.goal[size_t(c)] || in[size_t(c)]) continue;
+        in[size_t(c)] = true;
+        cluster.push_back(c);
+      }
+    }
+    for (int c : cluster) {
+      if (stage_[size_t(c)] < stage_[size_t(g)]) before[size_t(g)].push_back(c);
+    }
+  }
+  for (int g : board.goals) {
+    std::vector<int>& list = before[size_t(g)];
+    if (list.empty()) continue;
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    beforeOf_[size_t(g)] = int16_t(before_.size());
+    before_.push_back(std::move(list));
+    ordered_ = true;
+  }
+}
+
+const std::vector<int>& PackingOrder::before(int cell) const {
+  static const std::vector<int> none;
+  const int16_t at = beforeOf_[size_t(cell)];
+  return at < 0 ? none : before_[size_t(at)];
+}
+
+bool PackingOrder::inOrder(const Occupancy& boxAt, int cell) const {
+  for (int g : before(cell)) {
+    if (!boxAt[size_t(g)]) return false;
+  }
+  return true;
+}
+
+int PackingOrder::packed(const Occupancy& boxAt) const {
+  int count = 0;
+  for (int g : order_) count += boxAt[size_t(g)] && inOrder(boxAt, g);
+  return count;
+}
+
+int PackingOrder::packed(const uint16_t* boxes, int count) const {
+  int in = 0;
+  for (int i = 0; i < count; ++i) {
+    if (stage_[boxes[i]] < 0) continue;
+    bool ok = true;
+    for (int g : before(boxes[i])) ok = ok && std::binary_search(boxes, boxes + count, uint16_t(g));
+    in += ok;
+  }
+  return in;
 }
 
 }  // namespace tools

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Goal rooms: areas that hold destinations and open onto the rest of the field through one cell,
-// and the order in which to fill their destinations so that no object bars the way of a later
-// one. Computed once per field, by pulling the objects out of the full room backwards.
+// Packing orders: in which order a field's destinations can be filled so that no object bars the
+// way of a later one. Goal rooms, areas that hold destinations and open onto the rest of the
+// field through one cell, get a full order of their own; every field gets an order of all its
+// destinations. Both are computed once per field, by pulling the objects off the full
+// destinations backwards.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,5 +29,51 @@ std::vector<GoalRoom> goalRooms(const Board& board, const std::vector<uint16_t>&
 // -1; false when there is no way. `boxAt` must show the object at `from`.
 bool routeOfBox(const Board& board, Occupancy& boxAt, int player, int from, int to, int last,
                 std::vector<int>& directions);
+
+// The order in which the destinations of a field can be filled, wherever they lie: in rooms with
+// several entrances, in clusters, with objects on some of them at the start. From the solved
+// position, the objects that can be pulled away from the destinations with all the others in
+// place are filled last; without them, the objects that can be pulled away then come before
+// them, and so on, layer by layer. An object counts as away when it stands off the destinations
+// with no other object around it, on a cell some object of the start can be pushed to. Objects
+// that stand on destinations at the start are pulled away only when nothing else can be, so
+// that they are filled first and may stay.
+//
+// A filled destination is in order when the destinations that fill before it and matter to it
+// are filled too: those of its cluster (destinations that touch, diagonals included) in earlier
+// layers, and any destination that an object on it would bar, one whose pull went over it and
+// fails with it full. The packing feature is how many destinations are filled in order; a push
+// onto a destination out of order is one that may have to be undone.
+class PackingOrder {
+ public:
+  PackingOrder(const Board& board, const std::vector<uint16_t>& boxes, int player);
+
+  // False when the order says nothing: every destination is in order whenever it is filled.
+  bool ordered() const { return ordered_; }
+  // The destinations, the first to fill first.
+  const std::vector<int>& order() const { return order_; }
+  // When destination `cell` fills: 0 first, then 1 and so on (-1 off the destinations).
+  // Destinations of one stage can be filled in any order among themselves.
+  int stage(int cell) const { return stage_[size_t(cell)]; }
+  // The destinations to fill before an object on `cell` is in order, sorted.
+  const std::vector<int>& before(int cell) const;
+  // The cell the object left destination `cell` for, where it stood away from the others (-1
+  // when there is none): the entrance of its part of the field.
+  int entrance(int cell) const { return entrance_[size_t(cell)]; }
+
+  // Whether an object on destination `cell` is in order with the objects of boxAt.
+  bool inOrder(const Occupancy& boxAt, int cell) const;
+  // How many of the objects of boxAt stand on destinations in order.
+  int packed(const Occupancy& boxAt) const;
+  // The same for the object cells `boxes`, sorted.
+  int packed(const uint16_t* boxes, int count) const;
+
+ private:
+  std::array<int, boardCells> stage_, entrance_;
+  std::array<int16_t, boardCells> beforeOf_;  // an index into before_, -1 for none
+  std::vector<std::vector<int>> before_;
+  std::vector<int> order_;
+  bool ordered_ = false;
+};
 
 }  // namespace tools
