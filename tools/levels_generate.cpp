@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "board.h"
 #include "commands.h"
 #include "levels.h"
 
@@ -18,40 +19,15 @@ namespace tools {
 
 namespace {
 
-struct Room {
-  int width = 0, height = 0;  // with the outer walls
-  std::vector<char> cells;    // '#' or ' '
-  char& at(int c, int r) { return cells[r * width + c]; }
-  char at(int c, int r) const { return cells[r * width + c]; }
-};
-
-bool connected(const Room& room) {
-  const int n = room.width * room.height;
-  int start = -1, floors = 0;
-  for (int i = 0; i < n; ++i) {
-    if (room.cells[i] != '#') {
-      ++floors;
-      if (start < 0) start = i;
-    }
+// Whether every cell that is not wall can be reached from every other.
+bool connected(const CellMask& wall) {
+  const auto first = std::find(wall.begin(), wall.end(), false);
+  if (first == wall.end()) return false;
+  const CellMask reached = floodFill(wall, {int(first - wall.begin())});
+  for (size_t i = 0; i < size_t(boardCells); ++i) {
+    if (!wall[i] && !reached[i]) return false;
   }
-  if (start < 0) return false;
-  std::vector<bool> seen(n, false);
-  std::vector<int> todo{start};
-  seen[start] = true;
-  int count = 0;
-  while (!todo.empty()) {
-    const int i = todo.back();
-    todo.pop_back();
-    ++count;
-    for (int d : {-1, 1, -room.width, room.width}) {
-      const int j = i + d;
-      if (room.cells[j] != '#' && !seen[j]) {
-        seen[j] = true;
-        todo.push_back(j);
-      }
-    }
-  }
-  return count == floors;
+  return true;
 }
 
 // Wall pieces, as cell offsets.
@@ -67,13 +43,15 @@ const std::vector<std::vector<std::pair<int, int>>> pieces = {
     {{0, 0}, {1, 0}, {2, 0}, {1, 1}},
 };
 
-Room makeRoom(std::mt19937& random, int width, int height, double density) {
-  Room room;
-  room.width = width;
-  room.height = height;
-  room.cells.assign(width * height, ' ');
-  for (int c = 0; c < width; ++c) room.at(c, 0) = room.at(c, height - 1) = '#';
-  for (int r = 0; r < height; ++r) room.at(0, r) = room.at(width - 1, r) = '#';
+// The walls of a random room of width x height cells (its outer walls included), placed in the
+// field area from its top-left cell; every other cell is wall.
+CellMask makeRoom(std::mt19937& random, int width, int height, double density) {
+  CellMask wall;
+  wall.fill(true);
+  auto at = [&](int c, int r) -> bool& { return wall[size_t(boardIndex(c + 1, r + 1))]; };
+  for (int r = 1; r < height - 1; ++r) {
+    for (int c = 1; c < width - 1; ++c) at(c, r) = false;
+  }
   // Cut wall blocks off some corners so that not every room is a rectangle.
   for (int corner = 0; corner < 4; ++corner) {
     if (random() % 2 != 0) continue;
@@ -81,7 +59,7 @@ Room makeRoom(std::mt19937& random, int width, int height, double density) {
     const int h = 1 + static_cast<int>(random() % std::max(1, (height - 2) / 3));
     for (int r = 0; r < h; ++r) {
       for (int c = 0; c < w; ++c) {
-        room.at(corner % 2 ? width - 2 - c : 1 + c, corner / 2 ? height - 2 - r : 1 + r) = '#';
+        at(corner % 2 ? width - 2 - c : 1 + c, corner / 2 ? height - 2 - r : 1 + r) = true;
       }
     }
   }
@@ -91,15 +69,15 @@ Room makeRoom(std::mt19937& random, int width, int height, double density) {
     const auto& piece = pieces[random() % pieces.size()];
     const int c0 = 1 + static_cast<int>(random() % (width - 2));
     const int r0 = 1 + static_cast<int>(random() % (height - 2));
-    std::vector<int> placed;
+    std::vector<std::pair<int, int>> placed;
     for (auto [dc, dr] : piece) {
       const int c = c0 + dc, r = r0 + dr;
-      if (c >= width - 1 || r >= height - 1 || room.at(c, r) == '#') continue;
-      room.at(c, r) = '#';
-      placed.push_back(r * width + c);
+      if (c >= width - 1 || r >= height - 1 || at(c, r)) continue;
+      at(c, r) = true;
+      placed.push_back({c, r});
     }
-    if (!connected(room)) {
-      for (int i : placed) room.cells[i] = ' ';
+    if (!connected(wall)) {
+      for (auto [c, r] : placed) at(c, r) = false;
     } else {
       walls += static_cast<int>(placed.size());
     }
@@ -109,25 +87,23 @@ Room makeRoom(std::mt19937& random, int width, int height, double density) {
     bool filled = false;
     for (int r = 1; r < height - 1; ++r) {
       for (int c = 1; c < width - 1; ++c) {
-        if (room.at(c, r) == '#') continue;
-        const int around = (room.at(c - 1, r) == '#') + (room.at(c + 1, r) == '#') +
-                           (room.at(c, r - 1) == '#') + (room.at(c, r + 1) == '#');
-        if (around >= 3) {
-          room.at(c, r) = '#';
+        if (at(c, r)) continue;
+        if (at(c - 1, r) + at(c + 1, r) + at(c, r - 1) + at(c, r + 1) >= 3) {
+          at(c, r) = true;
           filled = true;
         }
       }
     }
     if (!filled) break;
   }
-  return room;
+  return wall;
 }
 
-// Backwards search over pulls. A state is the sorted box cells and the smallest cell of the
-// player's region.
+// Backwards search over pulls from the board's destinations. A state is the sorted box cells and
+// the smallest cell of the player's region.
 class Puller {
  public:
-  explicit Puller(const Room& room) : room_(room), n_(room.width * room.height) {}
+  explicit Puller(const Board& board) : board_(board) {}
 
   struct Result {
     int pushes = 0;
@@ -137,19 +113,19 @@ class Puller {
     int boxChanges = 0;  // how often the solution turns to another box
   };
 
-  bool run(const std::vector<int>& goals, long maxStates, std::mt19937& random, Result& out) {
-    goals_ = goals;
-    std::vector<int> boxes = goals;
-    std::sort(boxes.begin(), boxes.end());
+  bool run(long maxStates, std::mt19937& random, Result& out) {
+    boxCount_ = board_.goals.size();
+    const std::vector<int>& boxes = board_.goals;
     // One start state per player region of the solved position.
-    std::vector<bool> covered(n_, false);
-    for (int i : goals) covered[i] = true;
-    for (int i = 0; i < n_; ++i) {
-      if (room_.cells[i] == '#' || covered[i]) continue;
-      std::vector<int> region = regionOf(boxes, i);
-      for (int j : region) covered[j] = true;
-      add(boxes, region.front(), i, -1, -1, 0);
+    CellMask covered{};
+    for (int i : boxes) covered[size_t(i)] = true;
+    for (int i = 0; i < boardCells; ++i) {
+      if (board_.wall[size_t(i)] || covered[size_t(i)]) continue;
+      reach(boxes, i);
+      for (int j : you_.cells()) covered[size_t(j)] = true;
+      add(boxes, you_.smallest(), i, -1, -1, 0);
     }
+    if (parents_.empty()) return false;
     std::vector<int> layerStart{0};
     for (size_t at = 0; at < parents_.size(); ++at) {
       if (static_cast<long>(parents_.size()) > maxStates) break;
@@ -187,29 +163,14 @@ class Puller {
 
  private:
   std::vector<int> boxesOf(int s) const {
-    return std::vector<int>(boxes_.begin() + s * goals_.size(),
-                            boxes_.begin() + (s + 1) * goals_.size());
-  }
-  bool isGoal(int cell) const {
-    return std::find(goals_.begin(), goals_.end(), cell) != goals_.end();
+    return std::vector<int>(boxes_.begin() + s * boxCount_, boxes_.begin() + (s + 1) * boxCount_);
   }
 
-  std::vector<int> regionOf(const std::vector<int>& boxes, int from) const {
-    std::vector<bool> blocked(n_, false);
-    for (int b : boxes) blocked[b] = true;
-    std::vector<int> region{from};
-    std::vector<bool> seen(n_, false);
-    seen[from] = true;
-    for (size_t at = 0; at < region.size(); ++at) {
-      for (int d : {-1, 1, -room_.width, room_.width}) {
-        const int j = region[at] + d;
-        if (room_.cells[j] == '#' || blocked[j] || seen[j]) continue;
-        seen[j] = true;
-        region.push_back(j);
-      }
-    }
-    std::sort(region.begin(), region.end());
-    return region;
+  // Walks the player from `from` with the boxes on `boxes`.
+  void reach(const std::vector<int>& boxes, int from) {
+    for (int b : boxes) boxAt_[size_t(b)] = 1;
+    you_.walk(board_, boxAt_, from);
+    for (int b : boxes) boxAt_[size_t(b)] = 0;
   }
 
   std::string keyOf(const std::vector<int>& boxes, int player) const {
@@ -234,46 +195,54 @@ class Puller {
 
   void expand(int s) {
     const std::vector<int> boxes = boxesOf(s);
-    const std::vector<int> region = regionOf(boxes, players_[s]);
-    std::vector<bool> reach(n_, false), box(n_, false);
-    for (int i : region) reach[i] = true;
-    for (int b : boxes) box[b] = true;
+    reach(boxes, players_[size_t(s)]);
+    std::vector<std::pair<size_t, int>> pulls;  // box, direction
+    Occupancy box{};
+    for (int b : boxes) box[size_t(b)] = 1;
     for (size_t i = 0; i < boxes.size(); ++i) {
-      for (int d : {-1, 1, -room_.width, room_.width}) {
+      // Left, right, up, down: the order that numbers the states, on which a seed's levels rest.
+      for (int d : {-1, 1, -boardWidth, boardWidth}) {
         const int b = boxes[i], p = b + d, q = b + 2 * d;
-        if (!reach[p] || q < 0 || q >= n_ || room_.cells[q] == '#' || box[q]) continue;
-        std::vector<int> next = boxes;
-        next[i] = p;
-        std::sort(next.begin(), next.end());
-        const std::vector<int> nextRegion = regionOf(next, q);
-        add(next, nextRegion.front(), q, s, p, depth_[s] + 1);
+        if (!you_.reached(p) || board_.wall[size_t(q)] || box[size_t(q)]) continue;
+        pulls.push_back({i, d});
       }
+    }
+    for (auto [i, d] : pulls) {
+      std::vector<int> next = boxes;
+      next[i] = boxes[i] + d;
+      std::sort(next.begin(), next.end());
+      const int q = boxes[i] + 2 * d;
+      reach(next, q);
+      add(next, you_.smallest(), q, s, boxes[i] + d, depth_[size_t(s)] + 1);
     }
   }
 
-  bool usable(int s) const {
+  bool usable(int s) {
     for (int b : boxesOf(s)) {
-      if (isGoal(b)) return false;
+      if (board_.goal[size_t(b)]) return false;
     }
     return playerCellOf(s) >= 0;
   }
 
-  // The player's start cell: where the last pull left it, or another cell of its region that is
-  // not a goal.
-  int playerCellOf(int s) const {
-    if (!isGoal(players_[s])) return players_[s];
-    for (int i : regionOf(boxesOf(s), players_[s])) {
-      if (!isGoal(i)) return i;
+  // The player's start cell: where the last pull left it, or the smallest other cell of its region
+  // that is not a goal.
+  int playerCellOf(int s) {
+    const int player = players_[size_t(s)];
+    if (!board_.goal[size_t(player)]) return player;
+    reach(boxesOf(s), player);
+    int start = -1;
+    for (int i : you_.cells()) {
+      if (!board_.goal[size_t(i)] && (start < 0 || i < start)) start = i;
     }
-    return -1;
+    return start;
   }
 
   int boxChangesOf(int s) const {
     int changes = 0, last = -1;
-    for (int t = s; parents_[t] >= 0; t = parents_[t]) {
+    for (int t = s; parents_[size_t(t)] >= 0; t = parents_[size_t(t)]) {
       // Forward, the box at movedTo_[t] goes back to where it came from; track the cell it
       // leaves as the box's identity along the chain.
-      const int cell = movedTo_[t];
+      const int cell = movedTo_[size_t(t)];
       if (last >= 0 && cell != last) ++changes;
       last = pulledFrom(t);
     }
@@ -282,59 +251,33 @@ class Puller {
 
   // The cell the pulled box stood on before the pull that made state t.
   int pulledFrom(int t) const {
-    const std::vector<int> a = boxesOf(parents_[t]), b = boxesOf(t);
+    const std::vector<int> a = boxesOf(parents_[size_t(t)]), b = boxesOf(t);
     for (int cell : a) {
       if (!std::binary_search(b.begin(), b.end(), cell)) return cell;
     }
     return -1;
   }
 
-  std::string walk(const std::vector<int>& boxes, int from, int to) const {
-    std::vector<int> distance(n_, -1);
-    std::vector<bool> box(n_, false);
-    for (int b : boxes) box[b] = true;
-    std::vector<int> queue{to};
-    distance[to] = 0;
-    for (size_t at = 0; at < queue.size(); ++at) {
-      for (int d : {-1, 1, -room_.width, room_.width}) {
-        const int j = queue[at] + d;
-        if (room_.cells[j] == '#' || box[j] || distance[j] >= 0) continue;
-        distance[j] = distance[queue[at]] + 1;
-        queue.push_back(j);
-      }
-    }
-    std::string out;
-    for (int at = from; at != to;) {
-      for (auto [d, letter] : {std::pair{-room_.width, 'u'}, std::pair{room_.width, 'd'},
-                               std::pair{-1, 'l'}, std::pair{1, 'r'}}) {
-        const int j = at + d;
-        if (distance[j] >= 0 && distance[j] == distance[at] - 1) {
-          out += letter;
-          at = j;
-          break;
-        }
-      }
-    }
-    return out;
-  }
-
   // Forward solution from state s: each pull undone as a push, with the walks between.
-  std::string solutionOf(int s) const {
+  std::string solutionOf(int s) {
     std::string out;
     int player = playerCellOf(s);
-    for (int t = s; parents_[t] >= 0; t = parents_[t]) {
-      const int boxCell = movedTo_[t], target = pulledFrom(t);
+    for (int t = s; parents_[size_t(t)] >= 0; t = parents_[size_t(t)]) {
+      const int boxCell = movedTo_[size_t(t)], target = pulledFrom(t);
       const int d = target - boxCell;
-      out += walk(boxesOf(t), player, boxCell - d);
-      out += d == -room_.width ? 'U' : d == room_.width ? 'D' : d == -1 ? 'L' : 'R';
+      reach(boxesOf(t), boxCell - d);
+      you_.appendWalk(player, boxCell - d, out);
+      const auto step = std::find(stepOf.begin(), stepOf.end(), d);
+      out += letterOf(static_cast<shared::Direction>(step - stepOf.begin()), true);
       player = boxCell;
     }
     return out;
   }
 
-  const Room& room_;
-  int n_;
-  std::vector<int> goals_;
+  const Board& board_;
+  size_t boxCount_ = 0;
+  Occupancy boxAt_{};
+  Walker you_;
   std::unordered_map<std::string, int> seen_;
   std::vector<int> boxes_, players_, parents_, movedTo_, depth_;
 };
@@ -350,6 +293,8 @@ int generateLevels(const Args& args) {
                  "Makes random levels by pulling boxes away from their goals (breadth first, up\n"
                  "to N states) and keeping the state farthest from the solved one. Each level\n"
                  "comes with its fewest pushes and a solution. Raw material: curate by hand.\n"
+                 "A random room is W x H cells with its outer walls (default 9 x 9, at most\n"
+                 "21 x 23: a field).\n"
                  "With --rooms, the walls and goals of each level in ROOMS.txt are used instead\n"
                  "of random ones (its boxes and player are ignored), N times each.\n");
     return wantsHelp(args) ? 0 : 2;
@@ -363,13 +308,20 @@ int generateLevels(const Args& args) {
   const int minPushes = intArg(args, "--min-pushes", 10);
   std::string out;
   int made = 0;
-  auto emit = [&](const Room& room, const std::vector<int>& goals, const Puller::Result& result,
+  // The room of width x height cells at the top left of the field area, with a level's boxes and
+  // player.
+  auto emit = [&](const Board& board, int width, int height, const Puller::Result& result,
                   const std::string& title) {
-    const int width = room.width, height = room.height;
-    std::vector<char> cells = room.cells;
-    for (int g : goals) cells[g] = '.';
-    for (int b : result.boxes) cells[b] = '$';
-    cells[result.player] = '@';
+    std::vector<char> cells(size_t(width * height));
+    for (int r = 0; r < height; ++r) {
+      for (int c = 0; c < width; ++c) {
+        const int i = boardIndex(c + 1, r + 1);
+        char& cell = cells[size_t(r * width + c)];
+        cell = board.wall[size_t(i)] ? '#' : board.goal[size_t(i)] ? '.' : ' ';
+        if (std::binary_search(result.boxes.begin(), result.boxes.end(), i)) cell = '$';
+        if (i == result.player) cell = '@';
+      }
+    }
     // Walls with no floor next to them (diagonals included) are outside the field.
     std::vector<char> shown = cells;
     for (int r = 0; r < height; ++r) {
@@ -408,64 +360,40 @@ int generateLevels(const Args& args) {
   if (!rooms.empty()) {
     // Drawn rooms: walls and goals as drawn, the boxes pulled out from the goals.
     for (const Level& level : readLevelFile(rooms)) {
-      Room room;
-      room.height = static_cast<int>(level.rows.size());
-      for (const std::string& row : level.rows) {
-        room.width = std::max(room.width, static_cast<int>(row.size()));
-      }
-      room.cells.assign(size_t(room.width * room.height), '#');
-      std::vector<int> goals;
-      for (int r = 0; r < room.height; ++r) {
-        const std::string& row = level.rows[size_t(r)];
-        for (int c = 0; c < static_cast<int>(row.size()); ++c) {
-          const char ch = row[size_t(c)];
-          if (ch != '#') room.at(c, r) = ' ';
-          if (ch == '.' || ch == '*' || ch == '+') goals.push_back(r * room.width + c);
-        }
-      }
-      // Only the floor connected to the goals belongs to the room; the rest is wall.
-      std::vector<bool> inside(room.cells.size(), false);
-      std::vector<int> todo = goals;
-      for (int g : goals) inside[size_t(g)] = true;
-      while (!todo.empty()) {
-        const int at = todo.back();
-        todo.pop_back();
-        for (int d : {-room.width, room.width, -1, 1}) {
-          const int next = at + d;
-          if (next < 0 || next >= static_cast<int>(room.cells.size()) || inside[size_t(next)] ||
-              room.cells[size_t(next)] == '#')
-            continue;
-          inside[size_t(next)] = true;
-          todo.push_back(next);
-        }
-      }
-      for (size_t i = 0; i < room.cells.size(); ++i) {
-        if (!inside[i]) room.cells[i] = '#';
-      }
+      const Board board = boardOfRoom(level);
+      size_t width = 0;
+      for (const std::string& row : level.rows) width = std::max(width, row.size());
       for (int seed = 0; seed < count; ++seed) {
-        Puller puller(room);
+        Puller puller(board);
         Puller::Result result;
-        if (puller.run(goals, states, random, result) && result.pushes >= minPushes) {
-          emit(room, goals, result, level.title + " " + std::to_string(seed));
+        if (puller.run(states, random, result) && result.pushes >= minPushes) {
+          emit(board, int(width), int(level.rows.size()), result,
+               level.title + " " + std::to_string(seed));
         }
       }
     }
     writeFile(args[0], out);
     return 0;
   }
+  if (width < 3 || height < 3 || width > shared::fieldColumns || height > shared::fieldRows) {
+    std::fprintf(stderr,
+                 "kretdata generate-levels: a room is 3 to 21 cells wide and 3 to 23 tall, "
+                 "its outer walls included\n");
+    return 2;
+  }
   for (int attempt = 0; made < count && attempt < count * 20; ++attempt) {
-    const Room room = makeRoom(random, width, height, walls);
+    const CellMask wall = makeRoom(random, width, height, walls);
     std::vector<int> floors;
-    for (int i = 0; i < width * height; ++i) {
-      if (room.cells[i] != '#') floors.push_back(i);
+    for (int i = 0; i < boardCells; ++i) {
+      if (!wall[size_t(i)]) floors.push_back(i);
     }
     if (static_cast<int>(floors.size()) < boxes * 3 + 4) continue;
     std::shuffle(floors.begin(), floors.end(), random);
-    std::vector<int> goals(floors.begin(), floors.begin() + boxes);
-    Puller puller(room);
+    const Board board = boardOfWalls(wall, {floors.begin(), floors.begin() + boxes});
+    Puller puller(board);
     Puller::Result result;
-    if (!puller.run(goals, states, random, result) || result.pushes < minPushes) continue;
-    emit(room, goals, result,
+    if (!puller.run(states, random, result) || result.pushes < minPushes) continue;
+    emit(board, width, height, result,
          "g" + std::to_string(intArg(args, "--seed", 1)) + "-" + std::to_string(attempt));
   }
   writeFile(args[0], out);
