@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "board.h"
 #include "commands.h"
 #include "text.h"
 
@@ -168,48 +169,29 @@ Record recordOfLevel(const Level& level, std::string& reason) {
     reason = "it has no boxes; such a field can never be solved";
     return {};
   }
-  // Flood fill from the player through every cell that is not a wall.
-  std::vector<std::vector<bool>> reach(height, std::vector<bool>(width, false));
-  std::vector<std::pair<int, int>> todo{{playerRow, playerColumn}};
-  reach[playerRow][playerColumn] = true;
-  while (!todo.empty()) {
-    auto [r, c] = todo.back();
-    todo.pop_back();
-    const int dr[] = {-1, 1, 0, 0}, dc[] = {0, 0, -1, 1};
-    for (int k = 0; k < 4; ++k) {
-      const int nr = r + dr[k], nc = c + dc[k];
-      if (nr < 0 || nc < 0 || nr >= height || nc >= width) continue;
-      if (reach[nr][nc] || map[nr][nc] == '#') continue;
-      reach[nr][nc] = true;
-      todo.push_back({nr, nc});
-    }
+  // The map in the field area from its top-left cell; the cells beyond it count as wall.
+  auto cellOf = [](int r, int c) { return boardIndex(c + 1, r + 1); };
+  CellMask wall;
+  wall.fill(true);
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) wall[size_t(cellOf(r, c))] = map[r][c] == '#';
   }
+  // Every cell the player reaches without crossing a wall.
+  const CellMask reach = floodFill(wall, {cellOf(playerRow, playerColumn)});
   // Cells the player cannot reach are outside ('!', black) only where they connect to the edge
   // of the area without crossing a wall; enclosed pockets become wall, so that no hole in a field
   // looks like a dark room.
-  std::vector<std::vector<bool>> open(height, std::vector<bool>(width, false));
-  todo.clear();
+  CellMask blocked;
+  for (size_t i = 0; i < size_t(boardCells); ++i) blocked[i] = wall[i] || reach[i];
+  std::vector<int> edge;
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
-      const bool edge = r == 0 || c == 0 || r == height - 1 || c == width - 1;
-      if (edge && !reach[r][c] && map[r][c] != '#') {
-        open[r][c] = true;
-        todo.push_back({r, c});
-      }
+      const bool onEdge = r == 0 || c == 0 || r == height - 1 || c == width - 1;
+      const int cell = cellOf(r, c);
+      if (onEdge && !blocked[size_t(cell)]) edge.push_back(cell);
     }
   }
-  while (!todo.empty()) {
-    auto [r, c] = todo.back();
-    todo.pop_back();
-    const int dr[] = {-1, 1, 0, 0}, dc[] = {0, 0, -1, 1};
-    for (int k = 0; k < 4; ++k) {
-      const int nr = r + dr[k], nc = c + dc[k];
-      if (nr < 0 || nc < 0 || nr >= height || nc >= width) continue;
-      if (open[nr][nc] || reach[nr][nc] || map[nr][nc] == '#') continue;
-      open[nr][nc] = true;
-      todo.push_back({nr, nc});
-    }
-  }
+  const CellMask open = floodFill(blocked, edge);
   std::vector<std::string> cells(height, std::string(width, shared::outsideChar));
   int top = height, bottom = -1, left = width, right = -1;
   for (int r = 0; r < height; ++r) {
@@ -218,7 +200,7 @@ Record recordOfLevel(const Level& level, std::string& reason) {
       char cell = shared::outsideChar;
       if (ch == '#') {
         cell = shared::wallChar;
-      } else if (reach[r][c]) {
+      } else if (reach[size_t(cellOf(r, c))]) {
         cell = ch == '$'   ? shared::objectChar
                : ch == '.' ? shared::destinationChar
                : ch == '@' ? shared::youChar
@@ -226,7 +208,7 @@ Record recordOfLevel(const Level& level, std::string& reason) {
       } else if (ch == '$' || ch == '.') {
         reason = "it has a box or goal that the player cannot reach";
         return {};
-      } else if (!open[r][c]) {
+      } else if (!open[size_t(cellOf(r, c))]) {
         cell = shared::wallChar;
       }
       cells[r][c] = cell;
@@ -253,33 +235,24 @@ Record recordOfLevel(const Level& level, std::string& reason) {
 std::vector<std::pair<int, int>> enclosedOutside(const Record& record) {
   const shared::RecordCells cells = shared::splitRecord(record);
   constexpr int rows = shared::fieldRows, columns = shared::fieldColumns;
-  std::vector<std::vector<bool>> open(rows, std::vector<bool>(columns, false));
-  std::vector<std::pair<int, int>> todo;
   auto outside = [&](int r, int c) { return cells[size_t(r)][size_t(c)] == shared::outsideChar; };
+  CellMask blocked;
+  blocked.fill(true);
+  std::vector<int> edge;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
-      if ((r == 0 || c == 0 || r == rows - 1 || c == columns - 1) && outside(r, c)) {
-        open[r][c] = true;
-        todo.push_back({r, c});
-      }
+      const int cell = boardIndex(c + 1, r + 1);
+      blocked[size_t(cell)] = !outside(r, c);
+      const bool onEdge = r == 0 || c == 0 || r == rows - 1 || c == columns - 1;
+      if (onEdge && outside(r, c)) edge.push_back(cell);
     }
   }
-  while (!todo.empty()) {
-    auto [r, c] = todo.back();
-    todo.pop_back();
-    const int dr[] = {-1, 1, 0, 0}, dc[] = {0, 0, -1, 1};
-    for (int k = 0; k < 4; ++k) {
-      const int nr = r + dr[k], nc = c + dc[k];
-      if (nr < 0 || nc < 0 || nr >= rows || nc >= columns) continue;
-      if (open[nr][nc] || !outside(nr, nc)) continue;
-      open[nr][nc] = true;
-      todo.push_back({nr, nc});
-    }
-  }
+  const CellMask open = floodFill(blocked, edge);
   std::vector<std::pair<int, int>> pockets;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
-      if (outside(r, c) && !open[r][c]) pockets.push_back({r + 1, c + 1});
+      if (outside(r, c) && !open[size_t(boardIndex(c + 1, r + 1))])
+        pockets.push_back({r + 1, c + 1});
     }
   }
   return pockets;
