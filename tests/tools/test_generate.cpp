@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The level generators, generate-levels and walk-levels, on tiny rooms: every level they write
 // is a field the game can store, its own solution solves it, and the solver proves the pushes
-// written next to it.
+// written next to it. Both take a drawn room as the board of the floor joined to its destinations.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "board.h"
 #include "commands.h"
 #include "file_io.h"
 #include "levels.h"
@@ -121,6 +123,49 @@ TEST(WalkLevels, WritesTheBestProvenPositionsOfEachRoom) {
   EXPECT_GE(written, 1u) << log;
   EXPECT_LE(written, 2u);
   for (const Level& level : tools::parseLevels(text)) EXPECT_EQ(level.title, "Tiny");
+}
+
+TEST(DrawnRoom, IsTheFloorJoinedToItsDestinationsFromTheFieldCorner) {
+  Level room;
+  room.title = "Pocket";
+  room.rows = {"########",  //
+               "#. $#  #",  // the right-hand floor, You and all, is cut off
+               "# + # @#",  //
+               "########"};
+  const tools::Board board = tools::boardOfRoom(room);
+  // Map row r, column c lies on field row r + 1, column c + 1.
+  EXPECT_EQ(board.goals, (std::vector<int>{tools::boardIndex(2, 2), tools::boardIndex(3, 3)}));
+  EXPECT_EQ(tools::floorCells(board), 6);
+  EXPECT_TRUE(board.wall[size_t(tools::boardIndex(7, 3))]);
+  EXPECT_EQ(board.pushesToGoal.size(), 2u);
+
+  const struct {
+    std::vector<std::string> rows;
+    const char* message;
+  } refused[] = {
+      {{std::string(22, '#'), "#." + std::string(19, ' ') + "#", std::string(22, '#')},
+       "Bad: it is 22 cells wide; a field has at most 21 columns"},
+      {std::vector<std::string>(24, "#.#"),
+       "Bad: it is 24 cells tall; a field has at most 23 rows"},
+      {{"####", "#  #", "####"}, "Bad: no destinations"},
+  };
+  for (const auto& c : refused) {
+    room.title = "Bad";
+    room.rows = c.rows;
+    try {
+      tools::boardOfRoom(room);
+      ADD_FAILURE() << c.message;
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  // A random room is placed the same way, so one larger than a field is refused before it is made.
+  const testsupport::TempDir scratch;
+  const std::string out = (scratch / "out.txt").string();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(tools::generateLevels({out, "--width", "22"}), 2);
+  EXPECT_EQ(tools::generateLevels({out, "--height", "24"}), 2);
+  testing::internal::GetCapturedStderr();
 }
 
 }  // namespace
