@@ -93,7 +93,8 @@ struct SolutionFigures {
   bool destinationBlock = false;
   int away = 0, ordered = 0, borrowed = 0;
   int ideas() const { return away + ordered + borrowed; }
-  double idleShare() const { return floor > 0 ? 1.0 - double(used) / floor : 0.0; }
+  double usedShare() const { return floor > 0 ? double(used) / floor : 1.0; }
+  double idleShare() const { return floor > 0 ? 1.0 - usedShare() : 0.0; }
   double movesPerPush() const { return pushes > 0 ? double(moves) / pushes : 0.0; }
 };
 SolutionFigures solutionFigures(const LoadedField& field, const std::string& solution);

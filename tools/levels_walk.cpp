@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
-#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -229,28 +228,6 @@ Level levelOf(const Board& board, const Level& room, const Position& position) {
   return level;
 }
 
-// Share of the room's floor that a solution enters with the You or an object.
-double floorUsed(const Board& board, const Position& position, const std::string& solution) {
-  std::vector<bool> box(size_t(boardCells), false);
-  std::set<int> used(position.boxes.begin(), position.boxes.end());
-  for (int b : position.boxes) box[size_t(b)] = true;
-  int you = position.player;
-  used.insert(you);
-  for (char ch : solution) {
-    shared::Direction direction;
-    if (!directionOfLetter(ch, direction)) continue;
-    const int d = stepOf[size_t(direction)];
-    you += d;
-    if (box[size_t(you)]) {
-      box[size_t(you)] = false;
-      box[size_t(you + d)] = true;
-      used.insert(you + d);
-    }
-    used.insert(you);
-  }
-  return double(used.size()) / floorCells(board);
-}
-
 struct Found {
   Level level;
   double score = 0;
@@ -345,7 +322,7 @@ int walkLevels(const Args& args) {
       }
       const int plain = pushLowerBound(field.grid);
       const double excess = plain > 0 ? double(r.pushes) / plain : 1.0;
-      const double used = floorUsed(board, p, r.solution);
+      const double used = solutionFigures(field, r.solution).usedShare();
       const NaivePlay naive = naivePlay(field, 100);
       double score = r.pushes + 10 * std::log10(1.0 + double(r.nodes)) + 20 * (1 - naive.placed) +
                      15 * std::min(excess - 1, 1.0);
