@@ -401,7 +401,8 @@ class PushSearch {
         n_(static_cast<int>(boxes.size())),
         bound_(board),
         patterns_(board),
-        corrals_(board) {
+        corrals_(board),
+        packing_(board, boxes, player) {
     std::sort(boxes.begin(), boxes.end());
     start_ = std::chrono::steady_clock::now();
     slots_.assign(size_t(1) << 16, 0);
@@ -616,8 +617,7 @@ class PushSearch {
     closed_.push_back(h >= unreachable ? 1 : 0);
     if (features_) {
       weights_.push_back(weight);
-      int packed = 0;
-      for (int i = 0; i < n_; ++i) packed += board_.goal[b[i]];
+      const int packed = packing_.packed(b, n_);
       components_.push_back(uint8_t(std::min(components, 255)));
       if (h < unreachable) pushByFeatures(index, packed, components);
     } else if (h < unreachable) {
@@ -730,7 +730,9 @@ class PushSearch {
         int components = 0;
         if (features_) {
           components = componentsOf();
-          const bool packs = board_.goal[size_t(to)] && !board_.goal[size_t(origin)];
+          // Filling a destination out of its packing order is no progress.
+          const bool packs = board_.goal[size_t(to)] && !board_.goal[size_t(origin)] &&
+                             packing_.inOrder(boxAt_, to);
           weight =
               weights_[size_t(index)] + (packs || components < components_[size_t(index)] ? 0 : 1);
         }
@@ -783,6 +785,7 @@ class PushSearch {
   AssignmentBound bound_;
   PatternTable patterns_;
   CorralFinder corrals_;
+  const PackingOrder packing_;
   std::vector<GoalRoom> rooms_;
   std::chrono::steady_clock::time_point start_;
   Occupancy boxAt_{};
