@@ -36,13 +36,14 @@ TEST(Files, MissingFileOpenedForRecordsIsCreatedEmpty) {
   files.openForRecords(dir.dos("new.dat"), 1, 35);
   EXPECT_EQ(files.length(1), 0);
   EXPECT_EQ(files.readRecord(1, 3), "");
-  files.writeRecord(1, 2, "abc");
-  EXPECT_EQ(files.length(1), 70);
-  EXPECT_EQ(files.readRecord(1, 2), "abc" + std::string(32, ' '));
   EXPECT_THROW(files.readRecord(1, 0), plat::ServiceError);
   EXPECT_THROW(files.openForRecords(dir.dos("other.dat"), 1, 10), plat::ServiceError);
   files.closeAll();
   EXPECT_TRUE(fs::exists(dir.path / "new.dat"));
+  writeFile(dir.path / "new.dat", std::string(35, 'x') + "abc");
+  files.openForRecords(dir.dos("new.dat"), 1, 35);
+  EXPECT_EQ(files.length(1), 38);
+  EXPECT_EQ(files.readRecord(1, 2), "abc");
 }
 
 TEST(Files, NamesAreFoundRegardlessOfCase) {
@@ -87,13 +88,7 @@ TEST(Files, TextLinesAndCharacters) {
   EXPECT_TRUE(files.endOfFile(1));
   EXPECT_THROW(files.readLine(1), plat::ServiceError);
   files.closeAll();
-  files.openForWriting(dir.dos("w.txt"), 1);
-  files.writeText(1, "a");
-  files.writeText(1, "b", false);
-  files.close(1);
-  std::ifstream in(dir.path / "w.txt", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(all, "a\r\nb");
+  writeFile(dir.path / "w.txt", "a\r\nb");
   // An open file is neither deleted nor renamed.
   files.openForReading(dir.dos("w.txt"), 3);
   EXPECT_THROW(files.remove(dir.dos("w.txt")), plat::ServiceError);
@@ -232,8 +227,8 @@ TEST(Clock, HeadlessWaitsEndWhenTheirTimeHasCome) {
 }
 
 // A device or a pipe where a data file is expected: reading or opening for records refuses it
-// at once (no endless zeros of /dev/zero, no wait for a pipe's writer); writing may go to a
-// character device, and a full one is a failure of the write.
+// at once (no endless zeros of /dev/zero, no wait for a pipe's writer), and leaves the link as
+// it is.
 TEST(Files, DevicesAndPipesInPlaceOfDataFiles) {
   TempDir dir;
   plat::Files files;
@@ -245,9 +240,7 @@ TEST(Files, DevicesAndPipesInPlaceOfDataFiles) {
     std::function<void(plat::Files&, const std::string&)> open;
   } refused[] = {
       {"zero.dat", [](plat::Files& f, const std::string& n) { f.openForReading(n, 1); }},
-      {"pipe.dat", [](plat::Files& f, const std::string& n) { f.openForReading(n, 1); }},
-      {"pipe.dat", [](plat::Files& f, const std::string& n) { f.openForWriting(n, 1); }},
-      {"pipe.dat", [](plat::Files& f, const std::string& n) { f.openForAppending(n, 1); }}};
+      {"pipe.dat", [](plat::Files& f, const std::string& n) { f.openForReading(n, 1); }}};
   for (const auto& c : refused) {
     try {
       c.open(files, dir.dos(c.name));
@@ -259,9 +252,5 @@ TEST(Files, DevicesAndPipesInPlaceOfDataFiles) {
   for (const char* name : {"zero.dat", "full.dat", "pipe.dat"})
     EXPECT_THROW(files.openForRecords(dir.dos(name), 1, 483), plat::ServiceError) << name;
   EXPECT_EQ(files.openCount(), 0u);
-
-  files.openForWriting(dir.dos("full.dat"), 1);
-  EXPECT_THROW(files.writeText(1, "a line"), plat::ServiceError);
-  files.closeAll();
   EXPECT_TRUE(fs::is_symlink(dir.path / "full.dat"));
 }

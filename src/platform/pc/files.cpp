@@ -96,7 +96,7 @@ fs::path Files::hostPathOf(std::string_view name) const {
 Files::~Files() = default;
 
 void Files::openOn(const char* service, int ch, std::string_view name, const char* mode,
-                   int recordLength, bool writable, bool mustExist, int64_t maxBytes) {
+                   int recordLength, bool mustExist, int64_t maxBytes) {
   if (ch < 1 || ch > 255) fail(service, "bad file number");
   if (open_.count(ch)) fail(service, "file already open");
   fs::path path = hostPathOf(name);
@@ -108,16 +108,13 @@ void Files::openOn(const char* service, int ch, std::string_view name, const cha
   // Fidelity: only a disk file is read or opened for records.
   // Only a disk file is read, or opened for records: a device or a pipe in its place would give
   // bytes without end (/dev/zero, /dev/full) or none at all, and the program would wait for
-  // them. Writing may go to a character device (/dev/null, or /dev/full: a full disk); a pipe
-  // or a socket is never opened, since opening one waits for the other end.
+  // them; opening a pipe or a socket waits for the other end.
   const fs::file_status status = fs::status(path, ec);
   const bool present = !ec && fs::exists(status);
   const bool disk = fs::is_regular_file(status);
-  const bool characterDevice = fs::is_character_file(status);
-  if (present && !disk && (!writable || recordLength > 0 || !characterDevice))
-    fail(service, "path/file access error (" + std::string(name) + ")");
+  if (present && !disk) fail(service, "path/file access error (" + std::string(name) + ")");
   // Fidelity: each reader refuses a file far larger than its format holds: here, unread.
-  if (present && disk && !writable && int64_t(fs::file_size(path, ec)) > maxBytes)
+  if (present && disk && recordLength == 0 && int64_t(fs::file_size(path, ec)) > maxBytes)
     fail(service, "file too large (" + std::string(name) + ")");
   std::FILE* f = nullptr;
   if (recordLength > 0) {
@@ -137,7 +134,6 @@ void Files::openOn(const char* service, int ch, std::string_view name, const cha
   file.file.reset(f);
   file.name = std::string(name);
   file.recordLength = recordLength;
-  file.writable = writable;
   file.serial = ++openings_;
   open_.emplace(ch, std::move(file));
 }
@@ -149,11 +145,6 @@ Channel Files::channelForRecords(std::string_view name, int ch, int recordLength
 
 Channel Files::channelForReading(std::string_view name, int ch, int64_t maxBytes) {
   openForReading(name, ch, maxBytes);
-  return owned(ch);
-}
-
-Channel Files::channelForWriting(std::string_view name, int ch) {
-  openForWriting(name, ch);
   return owned(ch);
 }
 
@@ -184,19 +175,11 @@ void Channel::close() noexcept {
 
 void Files::openForRecords(std::string_view name, int ch, int recordLength) {
   if (recordLength < 1 || recordLength > 32767) fail("open for records", "bad record length");
-  openOn("open for records", ch, name, "r+b", recordLength, true, false);
+  openOn("open for records", ch, name, "r+b", recordLength, false);
 }
 
 void Files::openForReading(std::string_view name, int ch, int64_t maxBytes) {
-  openOn("open for reading", ch, name, "rb", 0, false, true, maxBytes);
-}
-
-void Files::openForWriting(std::string_view name, int ch) {
-  openOn("open for writing", ch, name, "wb", 0, true, false);
-}
-
-void Files::openForAppending(std::string_view name, int ch) {
-  openOn("open for appending", ch, name, "ab", 0, true, false);
+  openOn("open for reading", ch, name, "rb", 0, true, maxBytes);
 }
 
 Files::OpenFile& Files::channel(const char* service, int ch) {
@@ -217,30 +200,6 @@ std::string Files::readRecord(int ch, int64_t record) {
   if (std::ferror(f.file.get())) fail("read record", systemReason(f.name));
   data.resize(got);
   return data;
-}
-
-void Files::writeRecord(int ch, int64_t record, std::string_view data) {
-  OpenFile& f = channel("write record", ch);
-  if (f.recordLength == 0) fail("write record", "bad file mode");
-  if (record < 1 || record > 16777215) fail("write record", "bad record number");
-  if (data.size() > size_t(f.recordLength)) fail("write record", "field overflow");
-  std::string buffer(data);
-  buffer.resize(size_t(f.recordLength), ' ');
-  std::FILE* file = f.file.get();
-  // Records beyond the end are reached through zero-filled gaps, as the disk gives them.
-  std::fseek(file, 0, SEEK_END);
-  long size = std::ftell(file);
-  long at = long((record - 1) * f.recordLength);
-  if (at > size) {
-    std::string gap(size_t(at - size), '\0');
-    if (std::fwrite(gap.data(), 1, gap.size(), file) != gap.size())
-      fail("write record", systemReason(f.name));
-  }
-  if (std::fseek(file, at, SEEK_SET) != 0 ||
-      std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size() ||
-      std::fflush(file) != 0) {
-    fail("write record", systemReason(f.name));
-  }
 }
 
 namespace {
@@ -341,17 +300,6 @@ std::string Files::readLine(int ch) {
     line += char(c);
   }
   return line;
-}
-
-void Files::writeText(int ch, std::string_view text, bool lineEnd) {
-  OpenFile& f = channel("write text", ch);
-  if (!f.writable || f.recordLength != 0) fail("write text", "bad file mode");
-  std::string out(text);
-  if (lineEnd) out += "\r\n";
-  if (std::fwrite(out.data(), 1, out.size(), f.file.get()) != out.size() ||
-      std::fflush(f.file.get()) != 0) {
-    fail("write text", systemReason(f.name));
-  }
 }
 
 bool Files::isOpenFile(const fs::path& path) const {

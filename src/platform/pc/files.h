@@ -84,20 +84,15 @@ class Files {
 
   void openForRecords(std::string_view name, int channel, int recordLength = defaultRecordLength);
   void openForReading(std::string_view name, int channel, int64_t maxBytes = INT64_MAX);
-  void openForWriting(std::string_view name, int channel);
-  void openForAppending(std::string_view name, int channel);
   // The same, owned by the caller's scope.
   [[nodiscard]] Channel channelForRecords(std::string_view name, int channel,
                                           int recordLength = defaultRecordLength);
   // Reading refuses a file larger than `maxBytes` before anything is read.
   [[nodiscard]] Channel channelForReading(std::string_view name, int channel,
                                           int64_t maxBytes = INT64_MAX);
-  [[nodiscard]] Channel channelForWriting(std::string_view name, int channel);
 
   // Record n (from 1). Reading past the end gives the bytes that are there (possibly none).
   std::string readRecord(int channel, int64_t record);
-  // Writes exactly one record; shorter data is padded with blanks.
-  void writeRecord(int channel, int64_t record, std::string_view data);
 
   // The whole file at once, without a channel (as the PC loads a picture file straight into
   // memory): a missing file is an error.
@@ -108,7 +103,6 @@ class Files {
   bool endOfFile(int channel);
   std::string readCharacters(int count, int channel);
   std::string readLine(int channel);  // without its CR LF / LF
-  void writeText(int channel, std::string_view text, bool lineEnd = true);  // line end is CR LF
 
   // Looks at a file without opening it. A dangling link is missing; a name that cannot be looked
   // up (a folder that may not be searched, a loop of links, a name too long) is a file error.
@@ -154,8 +148,7 @@ class Files {
     std::unique_ptr<std::FILE, Closer> file;
     std::string name;
     int recordLength = 0;  // 0: sequential
-    bool writable = false;
-    uint64_t serial = 0;  // which opening this is
+    uint64_t serial = 0;   // which opening this is
   };
   friend class Channel;
   friend class FolderLock;
@@ -170,7 +163,7 @@ class Files {
   OpenFile& channel(const char* service, int channel);
   bool isOpenFile(const std::filesystem::path& path) const;
   void openOn(const char* service, int channel, std::string_view name, const char* fopenMode,
-              int recordLength, bool writable, bool mustExist, int64_t maxBytes = INT64_MAX);
+              int recordLength, bool mustExist, int64_t maxBytes = INT64_MAX);
 
   std::map<int, OpenFile> open_;
   std::map<std::string, HeldLock> locks_;
