@@ -38,114 +38,144 @@ bool FreezeTest::blocked(int cell, int axis) {
 
 namespace {
 
-// Cell codes of a window, three bits each.
-enum : uint64_t { floorCode = 0, wallCode = 1, deadCode = 2, goalCode = 3, boxCode = 4 };
+enum : uint32_t { floorCode = 0, wallCode = 1, deadCode = 2, goalCode = 3 };
 
 }  // namespace
 
-bool PatternTable::deadlocked(const Occupancy& boxAt, int cell) {
-  const int column = cell % boardWidth, row = cell / boardWidth;
-  for (int wy = 1; wy <= 2; ++wy) {
-    for (int wx = 1; wx <= 2; ++wx) {
-      uint64_t key = 0;
-      int boxes = 0, offGoal = 0;
+PatternTable::PatternTable(const Board& board) : board_(board) {
+  layoutOf_.assign(size_t(originColumns) * originRows, -1);
+  std::unordered_map<uint32_t, int32_t> known;
+  for (int oy = -2; oy < boardHeight - 1; ++oy) {
+    for (int ox = -2; ox < boardWidth - 1; ++ox) {
+      uint32_t key = 0;
+      Layout layout;
       for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-          const int c = column - wx + x, r = row - wy + y;
-          uint64_t code = wallCode;
+          const int c = ox + x, r = oy + y;
+          uint32_t code = wallCode;
           if (c >= 0 && c < boardWidth && r >= 0 && r < boardHeight) {
             const size_t i = size_t(boardIndex(c, r));
-            code = board_.wall[i]   ? wallCode
-                   : board_.dead[i] ? deadCode
-                   : board_.goal[i] ? goalCode
-                                    : floorCode;
-            if (boxAt[i]) {
-              code |= boxCode;
-              ++boxes;
-              offGoal += !board_.goal[i];
-            }
+            code = board.wall[i]   ? wallCode
+                   : board.dead[i] ? deadCode
+                   : board.goal[i] ? goalCode
+                                   : floorCode;
           }
-          key = key << 3 | code;
+          key = key << 2 | code;
+          const uint16_t bit = uint16_t(1u << (y * side + x));
+          if (code == wallCode) layout.walls |= bit;
+          if (code == goalCode) layout.goals |= bit;
+          if (code == floorCode || code == goalCode) layout.open |= bit;
         }
       }
-      if (boxes >= 2 && offGoal > 0 && lost(key)) return true;
+      // A lone object is never lost here: dead cells see to that.
+      if ((layout.open & (layout.open - 1)) == 0) continue;
+      layout.key = key;
+      const auto [found, added] = known.try_emplace(key, int32_t(layouts_.size()));
+      if (added) layouts_.push_back(std::move(layout));
+      layoutOf_[size_t(oy + 2) * originColumns + size_t(ox + 2)] = found->second;
+    }
+  }
+}
+
+bool PatternTable::deadlocked(const Occupancy& boxAt, int cell) {
+  if (board_.dead[size_t(cell)]) return true;  // the tables leave dead cells out
+  const int column = cell % boardWidth, row = cell / boardWidth;
+  // The objects around the cell, seven rows of seven bits: bit x of row y for the cell
+  // (column - 3 + x, row - 3 + y).
+  std::array<uint32_t, 2 * side - 1> rows{};
+  for (int y = 0; y < 2 * side - 1; ++y) {
+    const int r = row - (side - 1) + y;
+    if (r < 0 || r >= boardHeight) continue;
+    for (int x = 0; x < 2 * side - 1; ++x) {
+      const int c = column - (side - 1) + x;
+      if (c >= 0 && c < boardWidth && boxAt[size_t(boardIndex(c, r))]) rows[size_t(y)] |= 1u << x;
+    }
+  }
+  for (int wy = 0; wy < side; ++wy) {
+    const int oy = row - wy;
+    if (oy < -2 || oy >= boardHeight - 1) continue;
+    for (int wx = 0; wx < side; ++wx) {
+      const int ox = column - wx;
+      if (ox < -2 || ox >= boardWidth - 1) continue;
+      const int32_t index = layoutOf_[size_t(oy + 2) * originColumns + size_t(ox + 2)];
+      if (index < 0) continue;
+      Layout& layout = layouts_[size_t(index)];
+      uint32_t set = 0;
+      for (int y = 0; y < side; ++y) {
+        set |= (rows[size_t(side - 1 - wy + y)] >> (side - 1 - wx) & 15u) << (side * y);
+      }
+      set &= layout.open;
+      // Two objects at least, one off its destination: nothing else can be lost.
+      if ((set & (set - 1)) == 0 || (set & ~uint32_t(layout.goals)) == 0) continue;
+      if (layout.lost.empty()) judge(layout);
+      if (layout.lost[set >> 6] >> (set & 63) & 1) return true;
     }
   }
   return false;
 }
 
-bool PatternTable::lost(uint64_t key) {
-  const auto known = judged_.find(key);
-  if (known != judged_.end()) return known->second;
+void PatternTable::judge(Layout& layout) {
+  // Backward from every set with all its objects on destinations: a set from which some push
+  // leads to a set known to be won (an object pushed out of the window leaves the set) is won.
   constexpr int cells = side * side;
-  uint16_t walls = 0, dead = 0, goals = 0, start = 0;
-  for (int i = 0; i < cells; ++i) {
-    const uint64_t code = key >> (3 * (cells - 1 - i)) & 7;
-    const uint16_t bit = uint16_t(1u << i);
-    if ((code & 3) == wallCode) walls |= bit;
-    if ((code & 3) == deadCode) dead |= bit;
-    if ((code & 3) == goalCode) goals |= bit;
-    if (code & boxCode) start |= bit;
-  }
-  // Depth first over the objects left in the window, pushes that take an object out of it
-  // tried first; the You may stand on any open cell.
-  constexpr size_t cap = 2000;
-  if (seen_.empty()) seen_.assign(size_t(1) << cells, 0);
-  if (++stamp_ == 0) {
-    std::fill(seen_.begin(), seen_.end(), 0);
-    stamp_ = 1;
-  }
-  queue_.assign(1, start);
-  seen_[start] = stamp_;
-  bool result = (start & ~goals) != 0;
-  size_t expanded = 0;
+  // For each cell j and direction k, the window cells (-1: outside the window) of j - d, where
+  // an object pushed in direction k to j came from, of j - 2d, where the You stood for that
+  // push, and of j + d.
+  struct Step {
+    int from, you, ahead;
+  };
+  std::array<std::array<Step, 4>, cells> steps{};
   const int dx[] = {0, 0, -1, 1}, dy[] = {-1, 1, 0, 0};
-  std::array<uint16_t, 64> inner{}, out{};
-  while (!queue_.empty() && result) {
-    if (++expanded > cap) {
-      result = false;  // too large to judge here: not known to be lost
-      break;
+  auto cellAt = [](int x, int y) {
+    return x >= 0 && x < side && y >= 0 && y < side ? y * side + x : -1;
+  };
+  for (int j = 0; j < cells; ++j) {
+    const int x = j % side, y = j / side;
+    for (int k = 0; k < 4; ++k) {
+      steps[size_t(j)][size_t(k)] = {cellAt(x - dx[k], y - dy[k]),
+                                     cellAt(x - 2 * dx[k], y - 2 * dy[k]),
+                                     cellAt(x + dx[k], y + dy[k])};
     }
-    const uint16_t boxes = queue_.back();
-    queue_.pop_back();
-    size_t innerCount = 0, outCount = 0;
-    for (int i = 0; i < cells; ++i) {
-      if (!(boxes >> i & 1)) continue;
-      const int x = i % side, y = i / side;
-      for (int k = 0; k < 4; ++k) {
-        const int fx = x - dx[k], fy = y - dy[k], tx = x + dx[k], ty = y + dy[k];
-        const bool fromInside = fx >= 0 && fx < side && fy >= 0 && fy < side;
-        if (fromInside) {
-          const uint16_t bit = uint16_t(1u << (fy * side + fx));
-          if ((walls | boxes) & bit) continue;
-        }
-        uint16_t next = uint16_t(boxes & ~(1u << i));
-        const bool leaves = !(tx >= 0 && tx < side && ty >= 0 && ty < side);
-        if (!leaves) {
-          const uint16_t bit = uint16_t(1u << (ty * side + tx));
-          if ((walls | dead | boxes) & bit) continue;
-          next |= bit;
-        }
-        if (seen_[next] == stamp_) continue;
-        seen_[next] = stamp_;
-        if ((next & ~goals) == 0) {
-          result = false;
-          break;
-        }
-        if (leaves) {
-          out[outCount++] = next;
-        } else {
-          inner[innerCount++] = next;
-        }
-      }
-      if (!result) break;
-    }
-    queue_.insert(queue_.end(), inner.begin(), inner.begin() + std::ptrdiff_t(innerCount));
-    queue_.insert(queue_.end(), out.begin(), out.begin() + std::ptrdiff_t(outCount));
   }
-  if (judged_.size() > (size_t(1) << 20)) judged_.clear();  // some tens of megabytes at most
-  judged_.emplace(key, result);
-  return result;
+  const uint32_t open = layout.open, walls = layout.walls;
+  // The You may stand outside the window or on a cell inside with no wall or object.
+  auto standable = [&](int cell, uint32_t set) { return cell < 0 || !((walls | set) >> cell & 1); };
+  won_.assign(size_t(1) << cells, 0);
+  queue_.clear();
+  for (uint32_t s = layout.goals;; s = (s - 1) & layout.goals) {  // every subset of the goals
+    won_[s] = 1;
+    queue_.push_back(uint16_t(s));
+    if (s == 0) break;
+  }
+  for (size_t at = 0; at < queue_.size(); ++at) {
+    const uint32_t won = queue_[at];
+    for (int j = 0; j < cells; ++j) {
+      const uint32_t bit = 1u << j;
+      if (!(open & bit)) continue;
+      for (int k = 0; k < 4; ++k) {
+        const Step& s = steps[size_t(j)][size_t(k)];
+        uint32_t before = 0;
+        if (won & bit) {
+          // Pushed in direction k to j from inside the window.
+          if (s.from < 0 || !((open & ~won) >> s.from & 1) || !standable(s.you, won)) continue;
+          before = (won & ~bit) | 1u << s.from;
+        } else {
+          // Pushed in direction k from j out of the window.
+          if (s.ahead >= 0 || !standable(s.from, won)) continue;
+          before = won | bit;
+        }
+        if (won_[before]) continue;
+        won_[before] = 1;
+        queue_.push_back(uint16_t(before));
+      }
+    }
+  }
+  layout.lost.assign((size_t(1) << cells) / 64, 0);
+  for (uint32_t s = open;; s = (s - 1) & open) {  // every set of objects the window can hold
+    if (!won_[s]) layout.lost[s >> 6] |= uint64_t(1) << (s & 63);
+    if (s == 0) break;
+  }
+  ++judged_;
 }
 
 const FrozenGoals::Walls& FrozenGoals::wallsOf(const std::vector<int>& frozen) {

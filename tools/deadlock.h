@@ -31,28 +31,43 @@ class FreezeTest {
   bool offGoal_ = false;
 };
 
-// Small patterns of walls, objects and destinations in a 4 x 4 window, each judged once by a
-// search of its own and remembered: a pattern is lost when its objects can neither all reach
-// destinations inside the window nor leave it, even with the You free to stand anywhere that is
-// not a wall or an object and everything outside the window open floor.
+// Small patterns of walls, objects and destinations in 4 x 4 windows of the field. A pattern is
+// lost when its objects can neither all reach destinations inside the window nor leave it, even
+// with the You free to stand anywhere that is not a wall or an object and everything outside the
+// window open floor. Windows of the same layout (walls, dead cells, destinations) share one table
+// of every set of objects on it, judged whole by a backward search from the won sets the first
+// time a window of that layout is looked at; from then on a look-up is a table index.
 class PatternTable {
  public:
-  explicit PatternTable(const Board& board) : board_(board) {}
+  explicit PatternTable(const Board& board);
 
-  // True when some window that holds `cell` shows a lost pattern.
+  // True when some window that holds `cell` shows a lost pattern (or the object at `cell` stands
+  // on a dead cell).
   bool deadlocked(const Occupancy& boxAt, int cell);
 
-  size_t size() const { return judged_.size(); }
+  // The layouts judged so far.
+  size_t size() const { return judged_; }
 
  private:
   static constexpr int side = 4;
-  bool lost(uint64_t key);
+  // Window origins from column and row -2 on: every window that holds a cell inside the ring.
+  static constexpr int originColumns = boardWidth + 1, originRows = boardHeight + 1;
+  struct Layout {
+    uint32_t key = 0;  // two bits a cell, row by row: floor, wall, dead, destination
+    // Bit y * side + x for the window's cell (x, y).
+    uint16_t open = 0;   // the cells an object may stand on
+    uint16_t walls = 0;  // and those the You cannot
+    uint16_t goals = 0;
+    std::vector<uint64_t> lost;  // a bit for each set of objects; empty until judged
+  };
+  void judge(Layout& layout);
 
   const Board& board_;
-  std::unordered_map<uint64_t, bool> judged_;
+  std::vector<int32_t> layoutOf_;  // per window origin, -1 where no two objects can stand
+  std::vector<Layout> layouts_;
+  size_t judged_ = 0;
+  std::vector<uint8_t> won_;
   std::vector<uint16_t> queue_;
-  std::vector<uint32_t> seen_;
-  uint32_t stamp_ = 0;
 };
 
 // Objects frozen on destinations are walls for good: the position is lost when, with them as

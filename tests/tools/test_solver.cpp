@@ -101,16 +101,20 @@ TEST(Corral, OnlyThePushesIntoAPiCorralAreTried) {
 }
 
 TEST(PatternTable, JudgesSmallPatternsOnce) {
+  // The destinations on the top row keep the cells along its wall alive for a lone object.
   const struct {
     const char* map;
-    bool lost;
+    bool lost, frozen;  // frozen: the freeze test sees it too
   } cases[] = {
       // Two objects side by side against a wall, off their destinations: neither moves again.
-      {"########\n#  $$  #\n#   @  #\n#  ..  #\n########\n", true},
+      {"########\n#. $$ .#\n#   @  #\n########\n", true, true},
       // With a gap between them each can still be pushed along the wall.
-      {"########\n# $  $ #\n#   @  #\n#  ..  #\n########\n", false},
+      {"########\n#.$  $.#\n#   @  #\n########\n", false, false},
       // A pair in the open is no loss either.
-      {"#########\n#  ..   #\n#  $$ @ #\n#       #\n#########\n", false},
+      {"#########\n#  ..   #\n#  $$ @ #\n#       #\n#########\n", false, false},
+      // Neither object is frozen, but each can reach only the corner destination, the one
+      // beside the top wall only along it and the other only up the left wall.
+      {"########\n#.$ #  #\n#$    .#\n#    @ #\n########\n", true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.map);
@@ -120,6 +124,8 @@ TEST(PatternTable, JudgesSmallPatternsOnce) {
     const size_t judged = table.size();
     table.deadlocked(p.boxAt, p.boxes.front());
     EXPECT_EQ(table.size(), judged);  // remembered, not judged again
+    tools::FreezeTest freeze(p.board, p.boxAt);
+    EXPECT_EQ(freeze.deadlocked(p.boxes.front()) || freeze.deadlocked(p.boxes.back()), c.frozen);
   }
 }
 
