@@ -2,12 +2,14 @@
 // The solver over whole level collections: for each collection, how many of its levels import,
 // how many of those the solver solves within the time limit, and the time it takes.
 //
-//   solver_bench [--seconds S] [--all-sizes] [--list] [PATH...]
+//   solver_bench [--seconds S] [--all-sizes] [--list] [--progress] [--search KIND] [PATH...]
 //
 // A PATH is a level file or a folder of them (*.xsb, *.txt, *.sok); without one, the folder in
 // KRET_BENCH_LEVELS. The collections are benchmark data: they are read where they are, never
 // copied into the data. --all-sizes also measures the levels that fit the area but cannot be stored
-// (an object or the You on a destination), on a grid made from the map directly.
+// (an object or the You on a destination), on a grid made from the map directly. --progress shows
+// the searches' progress lines; --search runs one search alone (exact, pushes or features) in
+// place of solveBest, to see what stops it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -71,7 +73,7 @@ std::vector<std::string> levelFiles(const std::string& path) {
 int main(int argc, char** argv) {
   tools::SolverLimits limits;
   limits.maxSeconds = 60;
-  bool allSizes = false, list = false;
+  bool allSizes = false, list = false, alone = false;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -81,9 +83,19 @@ int main(int argc, char** argv) {
       allSizes = true;
     } else if (a == "--list") {
       list = true;
+    } else if (a == "--progress") {
+      limits.progress = true;
+    } else if (a == "--search" && i + 1 < argc) {
+      const std::string kind = argv[++i];
+      alone = true;
+      limits.search = kind == "exact"    ? tools::SearchKind::exact
+                      : kind == "pushes" ? tools::SearchKind::pushes
+                      : kind == "pulls"  ? tools::SearchKind::pulls
+                                         : tools::SearchKind::features;
     } else if (a == "--help" || a == "-h" || a[0] == '-') {
       std::fprintf(a[0] == '-' && a != "--help" && a != "-h" ? stderr : stdout,
-                   "Usage: solver_bench [--seconds S] [--all-sizes] [--list] [PATH...]\n"
+                   "Usage: solver_bench [--seconds S] [--all-sizes] [--list] [--progress]\n"
+                   "                    [--search exact|pushes|features|pulls] [PATH...]\n"
                    "PATH: a level file or a folder of them; default $KRET_BENCH_LEVELS.\n");
       return a == "--help" || a == "-h" ? 0 : 2;
     } else {
@@ -119,7 +131,8 @@ int main(int argc, char** argv) {
         } else if (!allSizes || !gridOfMap(levels[i].rows, grid, x, y)) {
           continue;
         }
-        const tools::SolverResult r = tools::solveBest(grid, x, y, limits);
+        const tools::SolverResult r =
+            alone ? tools::solveGrid(grid, x, y, limits) : tools::solveBest(grid, x, y, limits);
         // A solution counts when the move rules accept it (checked where the field imports).
         const bool valid = r.status != tools::SolverStatus::solved || !imports ||
                            tools::replaySolution(tools::loadRecord(record), r.solution) == "";

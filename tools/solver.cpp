@@ -21,6 +21,7 @@
 #include "deadlock.h"
 #include "levels.h"
 #include "packing.h"
+#include "pull_search.h"
 
 namespace tools {
 
@@ -420,25 +421,29 @@ class PushSearch {
     add(boxes.data(), key, player, -1, 0, 0, components, bound_(boxes.data(), n_));
   }
 
-  SolverResult run() {
-    SolverResult result;
+  // Searches on until `until`, from where the last call stopped: a search stopped by the time
+  // alone can be taken up again.
+  SolverResult run(
+      std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max()) {
+    SolverResult& result = result_;
+    if (result.status != SolverStatus::gaveUp ||
+        (!result.limit.empty() && result.limit != "time limit"))
+      return result;
+    result.limit.clear();
+    const auto begun = std::chrono::steady_clock::now();
     Progress progress(limits_.progress, features_            ? "feature search"
                                         : limits_.weight > 1 ? "weighted search"
                                                              : "pushes search");
     const size_t maxStates = statesWithin(limits_.maxMegabytes, 2 * size_t(n_) + 56);
     for (;;) {
-      const int index = features_ ? nextByFeatures() : nextByBound();
-      if (index < 0) break;
-      closed_[size_t(index)] = 1;
-      ++result.nodes;
-      if ((result.nodes & 255) == 0) {
+      if ((++ticks_ & 255) == 0) {
         const double seconds = elapsed();
-        if (seconds > limits_.maxSeconds) {
+        if (seconds > limits_.maxSeconds || std::chrono::steady_clock::now() > until) {
           result.limit = "time limit";
           break;
         }
-        progress.update(seconds, result.nodes, g_.size(), features_ ? "feature cells" : "bound",
-                        features_ ? int(cells_.size()) : int(lowest_));
+        progress.update(seconds, result.nodes, g_.size(), features_ ? "most packed" : "bound",
+                        features_ ? mostPacked_ : int(lowest_));
       }
       if (result.nodes > limits_.maxNodes) {
         result.limit = "node limit";
@@ -448,6 +453,10 @@ class PushSearch {
         result.limit = "memory limit";
         break;
       }
+      const int index = features_ ? nextByFeatures() : nextByBound();
+      if (index < 0) break;
+      closed_[size_t(index)] = 1;
+      ++result.nodes;
       if (h_[size_t(index)] == 0 && solved(index)) {
         result.status = SolverStatus::solved;
         result.solution = path(index);
@@ -467,7 +476,8 @@ class PushSearch {
         result.status = SolverStatus::unsolvable;
       }
     }
-    result.seconds = elapsed();
+    spent_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    result.seconds = spent_;
     return result;
   }
 
@@ -619,6 +629,7 @@ class PushSearch {
       weights_.push_back(weight);
       const int packed = packing_.packed(b, n_);
       components_.push_back(uint8_t(std::min(components, 255)));
+      mostPacked_ = std::max(mostPacked_, packed);
       if (h < unreachable) pushByFeatures(index, packed, components);
     } else if (h < unreachable) {
       push(index);
@@ -811,38 +822,96 @@ class PushSearch {
   std::vector<Cell> cells_;
   std::unordered_map<uint32_t, size_t> cellOf_;
   size_t turn_ = 0;
+  int mostPacked_ = 0;
+  SolverResult result_;
+  long ticks_ = 0;
+  double spent_ = 0;
 };
+
+// A field as the searches take it: its board, its objects and the You's cell; false when it
+// plainly has no solution (no objects, as many destinations as objects, the You inside).
+struct Setup {
+  Board board;
+  std::vector<uint16_t> boxes;
+  int player = 0;
+};
+bool setUp(const shared::Grid& grid, int startX, int startY, Setup& setup) {
+  setup.board = boardOfGrid(grid, setup.boxes);
+  const shared::CellPos you = shared::cellOfPosition(startX, startY);
+  setup.player = boardIndex(you.column, you.row);
+  bool hopeless = setup.boxes.empty() || setup.boxes.size() != setup.board.goals.size() ||
+                  you.column < 1 || you.column > shared::fieldColumns || you.row < 1 ||
+                  you.row > shared::fieldRows || setup.board.wall[size_t(setup.player)];
+  for (uint16_t b : setup.boxes) hopeless = hopeless || setup.board.dead[b];
+  return !hopeless;
+}
+
+// The feature search and the pull search by turns, in stretches that grow, three parts of the
+// time to the first and one to the second, until one of them finds a solution or the time is
+// up: each finds what the other misses (a strict order of filling is easy backwards, a long
+// way home through the room forwards).
+SolverResult featuresAndPulls(const Setup& s, const SolverLimits& limits) {
+  SolverLimits half = limits;
+  half.maxMegabytes = std::max(1, limits.maxMegabytes / 2);
+  half.search = SearchKind::features;
+  PushSearch forwards(s.board, s.boxes, s.player, half, true);
+  PullSearch backwards(s.board, s.boxes, s.player, half);
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(limits.maxSeconds));
+  SolverResult ahead, back;
+  bool aheadOn = true, backOn = true;
+  for (double stretch = 0.25; (aheadOn || backOn) && std::chrono::steady_clock::now() < end;
+       stretch *= 1.5) {
+    for (int turn = 0; turn < 2; ++turn) {
+      if (!(turn == 0 ? aheadOn : backOn)) continue;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= end) break;
+      const auto until = std::min(
+          end, now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(turn == 0 ? 3 * stretch : stretch)));
+      SolverResult& r = turn == 0 ? ahead : back;
+      r = turn == 0 ? forwards.run(until) : backwards.run(until);
+      if (r.status == SolverStatus::solved) {
+        r.nodes = ahead.nodes + back.nodes;
+        r.method = turn == 0 ? "feature search: not the fewest pushes"
+                             : "pull search: not the fewest pushes";
+        return r;
+      }
+      if (r.limit != "time limit") (turn == 0 ? aheadOn : backOn) = false;
+    }
+  }
+  ahead.nodes += back.nodes;
+  ahead.method = "feature search: not the fewest pushes";
+  return ahead;
+}
 
 }  // namespace
 
 SolverResult solveGrid(const shared::Grid& grid, int startX, int startY,
                        const SolverLimits& limits) {
-  std::vector<uint16_t> boxes;
-  const Board board = boardOfGrid(grid, boxes);
-  const shared::CellPos you = shared::cellOfPosition(startX, startY);
+  Setup s;
   SolverResult result;
-  const int player = boardIndex(you.column, you.row);
-  bool hopeless = boxes.empty() || boxes.size() != board.goals.size() || you.column < 1 ||
-                  you.column > shared::fieldColumns || you.row < 1 || you.row > shared::fieldRows ||
-                  board.wall[size_t(player)];
-  for (uint16_t b : boxes) hopeless = hopeless || board.dead[b];
-  if (hopeless) {
+  if (!setUp(grid, startX, startY, s)) {
     result.status = SolverStatus::unsolvable;
     return result;
   }
   switch (limits.search) {
     case SearchKind::exact:
-      result = Search(board, boxes, player, limits).run();
+      result = Search(s.board, s.boxes, s.player, limits).run();
       result.method = "fewest pushes, then fewest moves";
       break;
     case SearchKind::pushes:
-      result = PushSearch(board, boxes, player, limits, false).run();
+      result = PushSearch(s.board, s.boxes, s.player, limits, false).run();
       result.method =
           limits.weight > 1 ? "weighted search: perhaps not the fewest pushes" : "fewest pushes";
       break;
     case SearchKind::features:
-      result = PushSearch(board, boxes, player, limits, true).run();
+      result = PushSearch(s.board, s.boxes, s.player, limits, true).run();
       result.method = "feature search: not the fewest pushes";
+      break;
+    case SearchKind::pulls:
+      result = pullSearch(s.board, s.boxes, s.player, limits);
       break;
   }
   return result;
@@ -889,10 +958,12 @@ SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const S
       if (usedExact) *usedExact = true;
     }
   } else if (result.status == SolverStatus::gaveUp && left() > 0) {
-    part.search = SearchKind::features;
     part.maxSeconds = left();
-    result = solveGrid(grid, startX, startY, part);
-    nodes += result.nodes;
+    Setup s;
+    if (setUp(grid, startX, startY, s)) {
+      result = featuresAndPulls(s, part);
+      nodes += result.nodes;
+    }
   }
   if (result.status == SolverStatus::solved &&
       result.method.find("fewest moves") == std::string::npos && left() > 0) {

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Sokoban solver over the field grid: A* over pushes with fewest pushes first and fewest moves
-// second, A* over pushes alone, and a search by features of the position for large rooms; dead
-// cells, frozen objects, objects frozen on destinations that cut others off, lost small patterns
-// and PI-corrals cut the search; node, time and memory limits; moves optimisation of a found
-// solution.
+// second, A* over pushes alone, a search by features of the position for large rooms and one
+// backwards by pulls; dead cells, frozen objects, objects frozen on destinations that cut others
+// off, lost small patterns and PI-corrals cut the search; node, time and memory limits; moves
+// optimisation of a found solution.
 #include <string>
 
 #include "shared/move_rules.h"
 
 namespace tools {
 
-enum class SearchKind { exact, pushes, features };
+enum class SearchKind { exact, pushes, features, pulls };
 
 struct SolverLimits {
   long maxNodes = 4'000'000;  // states expanded
@@ -21,6 +21,7 @@ struct SolverLimits {
   // region are merged: still the fewest pushes, but the moves are only those of the first push
   // sequence found; a much smaller search. features: a search by features of the position with
   // tunnel and goal-room macros, for rooms too large for the others; any number of pushes.
+  // pulls: backwards from the solved position (pull_search.h); any number of pushes.
   SearchKind search = SearchKind::exact;
   // The pushes search orders states by pushes + weight * (lower bound on the pushes left): 1
   // finds the fewest pushes; more finds a solution sooner, with perhaps more pushes.
@@ -58,10 +59,11 @@ int pushLowerBound(const shared::Grid& grid);
 
 // The pushes search for the fewest pushes with 25 % of the time (10 % when the bound at the start
 // is over 120 pushes); when it finds them, the exact search kept to that many pushes, up to
-// exactNodes states, for the fewest moves among them; when it runs out, the feature search with
-// the time left. A solution not known to have the fewest moves then goes through optimiseMoves
-// with up to a fifth of the time. The result's method says which search found it and whether
-// its moves were optimised; *usedExact whether the exact search did.
+// exactNodes states, for the fewest moves among them; when it runs out, the feature search and
+// the pull search by turns, in growing stretches, with the time left (three parts to one; half
+// the memory each). A solution not known to have the fewest moves then goes through
+// optimiseMoves with up to a fifth of the time. The result's method says which search found it
+// and whether its moves were optimised; *usedExact whether the exact search did.
 constexpr long exactNodes = 300'000;
 SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const SolverLimits& limits,
                        bool* usedExact = nullptr);

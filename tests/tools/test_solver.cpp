@@ -10,6 +10,7 @@
 #include "deadlock.h"
 #include "levels.h"
 #include "packing.h"
+#include "pull_search.h"
 #include "solver.h"
 
 namespace {
@@ -187,8 +188,8 @@ TEST(Solver, EverySearchSolvesWithAReplayableSolution) {
     SCOPED_TRACE(map);
     const tools::LoadedField field = fieldOf(map);
     int pushes = -1;
-    for (tools::SearchKind kind :
-         {tools::SearchKind::exact, tools::SearchKind::pushes, tools::SearchKind::features}) {
+    for (tools::SearchKind kind : {tools::SearchKind::exact, tools::SearchKind::pushes,
+                                   tools::SearchKind::features, tools::SearchKind::pulls}) {
       tools::SolverLimits limits;
       limits.search = kind;
       const tools::SolverResult r =
@@ -197,12 +198,45 @@ TEST(Solver, EverySearchSolvesWithAReplayableSolution) {
       EXPECT_EQ(tools::replaySolution(field, r.solution), "") << r.method;
       EXPECT_EQ(r.moves, int(r.solution.size()));
       if (pushes < 0) pushes = r.pushes;
-      if (kind != tools::SearchKind::features) {
+      if (kind == tools::SearchKind::exact || kind == tools::SearchKind::pushes) {
         EXPECT_EQ(r.pushes, pushes) << r.method;
       }
       EXPECT_GE(r.pushes, pushes) << r.method;
     }
   }
+}
+
+TEST(PullSearch, FillsARowOfDestinationsBackwards) {
+  // Two rows of objects over and under a corridor of destinations, filled through the gaps:
+  // forwards most orders bar the corridor, backwards each pull off its end frees the next.
+  const char* map =
+      "#############\n#@          #\n# $ $ $ $ $ #\n## # # # # ##\n#.....      #\n"
+      "## # # # # ##\n# $ $ $ $ $ #\n#           #\n#####.....###\n#############\n";
+  const tools::LoadedField field = fieldOf(map);
+  tools::SolverLimits limits;
+  limits.search = tools::SearchKind::pulls;
+  const tools::SolverResult pulls =
+      tools::solveGrid(field.grid, field.startX, field.startY, limits);
+  ASSERT_EQ(pulls.status, tools::SolverStatus::solved);
+  EXPECT_EQ(tools::replaySolution(field, pulls.solution), "");
+  limits.search = tools::SearchKind::features;
+  const tools::SolverResult features =
+      tools::solveGrid(field.grid, field.startX, field.startY, limits);
+  ASSERT_EQ(features.status, tools::SolverStatus::solved);
+  EXPECT_LT(pulls.nodes * 3, features.nodes);
+
+  // Taken up again stretch by stretch, the search goes on where it stopped: the same solution.
+  const Position p(map);
+  tools::PullSearch search(p.board, p.boxes, p.player, tools::SolverLimits{});
+  tools::SolverResult stretch;
+  int stretches = 0;
+  do {
+    stretch = search.run(std::chrono::steady_clock::now());
+    ++stretches;
+  } while (stretch.status != tools::SolverStatus::solved && stretch.limit == "time limit");
+  EXPECT_GT(stretches, 1);
+  EXPECT_EQ(stretch.solution, pulls.solution);
+  EXPECT_EQ(stretch.nodes, pulls.nodes);
 }
 
 TEST(Solver, SolveBestSaysWhichSearchFoundIt) {

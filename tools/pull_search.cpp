@@ -1,0 +1,333 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The search backwards by pulls, best first on pulls + weight * bound.
+#include "pull_search.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "assignment.h"
+#include "levels.h"
+
+namespace tools {
+
+namespace {
+
+// Fewest pushes of a lone object from `source` to each cell: the fewest pulls back from there.
+std::array<int16_t, boardCells> pushDistances(const Board& board, int source) {
+  std::array<int16_t, boardCells> distance;
+  distance.fill(int16_t(unreachable));
+  distance[size_t(source)] = 0;
+  std::vector<int> queue{source};
+  for (size_t at = 0; at < queue.size(); ++at) {
+    const int from = queue[at];
+    for (int d : stepOf) {
+      const int to = from + d, behind = from - d;
+      if (board.wall[size_t(to)] || board.wall[size_t(behind)] ||
+          distance[size_t(to)] != unreachable)
+        continue;
+      distance[size_t(to)] = int16_t(distance[size_t(from)] + 1);
+      queue.push_back(to);
+    }
+  }
+  return distance;
+}
+
+}  // namespace
+
+class PullSearch::Impl {
+ public:
+  Impl(const Board& board, std::vector<uint16_t> boxes, int player, const SolverLimits& limits)
+      : board_(board),
+        limits_(limits),
+        n_(int(boxes.size())),
+        startPlayer_(player),
+        start_(std::move(boxes)) {
+    clock_ = std::chrono::steady_clock::now();
+    weight_ = limits.weight > 1 ? limits.weight : 2;
+    std::sort(start_.begin(), start_.end());
+    for (uint16_t s : start_) toStart_.push_back(pushDistances(board, s));
+    for (int c = 0; c < boardCells; ++c) {
+      bool reaches = false;
+      for (const auto& d : toStart_) reaches = reaches || d[size_t(c)] != unreachable;
+      dead_[size_t(c)] = board.wall[size_t(c)] || !reaches;
+    }
+    slots_.assign(size_t(1) << 16, 0);
+    current_.resize(size_t(n_));
+    child_.resize(size_t(n_));
+    // The start as the search will meet it: its objects, the You's region.
+    for (uint16_t s : start_) boxAt_[s] = 1;
+    walker_.walk(board_, boxAt_, player);
+    goalKey_ = walker_.smallest();
+    for (uint16_t s : start_) boxAt_[s] = 0;
+    // The roots: every destination full, the You in any region of what is left.
+    std::vector<uint16_t> full(board.goals.begin(), board.goals.end());
+    std::sort(full.begin(), full.end());
+    for (uint16_t g : full) boxAt_[g] = 1;
+    std::array<bool, boardCells> done{};
+    for (int c = 0; c < boardCells; ++c) {
+      if (board.wall[size_t(c)] || boxAt_[size_t(c)] || done[size_t(c)]) continue;
+      walker_.walk(board_, boxAt_, c);
+      for (int r : walker_.cells()) done[size_t(r)] = true;
+      const int h = bound(full.data());
+      if (h < unreachable && !known(full.data(), walker_.smallest())) {
+        insert(full.data(), walker_.smallest(), -1, 0, h);
+      }
+    }
+    for (uint16_t g : full) boxAt_[g] = 0;
+  }
+
+  SolverResult run(std::chrono::steady_clock::time_point until) {
+    SolverResult& result = result_;
+    if (result.status == SolverStatus::solved ||
+        (!result.limit.empty() && result.limit != "time limit"))
+      return result;
+    result.limit.clear();
+    const size_t maxStates =
+        std::max<size_t>(1000, size_t(limits_.maxMegabytes) * 1024 * 1024 / (2 * size_t(n_) + 48));
+    const bool tty = isatty(2) != 0;
+    const auto begun = std::chrono::steady_clock::now();
+    for (;;) {
+      if ((++ticks_ & 15) == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = elapsed();
+        if (seconds > limits_.maxSeconds || now > until) {
+          result.limit = "time limit";
+          break;
+        }
+        if (limits_.progress && seconds >= nextLine_) {
+          nextLine_ = std::floor(seconds) + 1;
+          std::fprintf(stderr, "%spull search: %.0f s, %ld states expanded, %zu stored, bound %d%s",
+                       tty ? "\r" : "", seconds, result.nodes, g_.size(), int(lowest_),
+                       tty ? "  " : "\n");
+          std::fflush(stderr);
+          shown_ = true;
+        }
+      }
+      if (result.nodes >= limits_.maxNodes) {
+        result.limit = "node limit";
+        break;
+      }
+      if (g_.size() > maxStates) {
+        result.limit = "memory limit";
+        break;
+      }
+      const int index = next();
+      if (index < 0) {
+        result.limit = "search space";
+        break;
+      }
+      ++result.nodes;
+      if (h_[size_t(index)] == 0 && keys_[size_t(index)] == goalKey_ &&
+          std::equal(start_.begin(), start_.end(), boxesOf(index))) {
+        result.status = SolverStatus::solved;
+        result.solution = forwards(index);
+        for (char ch : result.solution) result.pushes += ch >= 'A' && ch <= 'Z';
+        result.moves = int(result.solution.size());
+        break;
+      }
+      expand(index);
+    }
+    if (shown_ && tty) std::fprintf(stderr, "\r%*s\r", 78, "");
+    shown_ = false;
+    spent_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    result.seconds = spent_;
+    result.weight = weight_;
+    result.method = "pull search: not the fewest pushes";
+    return result;
+  }
+
+ private:
+  static constexpr int big = 4096;
+
+  double elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - clock_).count();
+  }
+  const uint16_t* boxesOf(int index) const { return &boxes_[size_t(index) * size_t(n_)]; }
+  uint64_t hashOf(const uint16_t* b, int key) const {
+    uint64_t h = board_.playerKey[size_t(key)];
+    for (int i = 0; i < n_; ++i) h += board_.boxKey[b[i]];
+    return h * 0x9E3779B97F4A7C15ull;
+  }
+
+  // The cheapest assignment of the objects to the cells where they start, by pulls alone.
+  int bound(const uint16_t* b) {
+    cost_.resize(size_t(n_) * size_t(n_));
+    for (int i = 0; i < n_; ++i) {
+      for (int j = 0; j < n_; ++j) {
+        const int d = toStart_[size_t(j)][b[i]];
+        cost_[size_t(i) * size_t(n_) + size_t(j)] = d >= unreachable ? big : d;
+      }
+    }
+    const int total = kept_.solve(cost_, n_);
+    return total >= big ? unreachable : total;
+  }
+  int boundMoved(int row, int cell) {
+    row_.resize(size_t(n_));
+    for (int j = 0; j < n_; ++j) {
+      const int d = toStart_[size_t(j)][size_t(cell)];
+      row_[size_t(j)] = d >= unreachable ? big : d;
+    }
+    const int total = kept_.withRow(row, row_.data(), big);
+    return total < 0 ? unreachable : total;
+  }
+
+  size_t priorityOf(int index) const {
+    return size_t(g_[size_t(index)]) + size_t(weight_ * h_[size_t(index)] + 0.5);
+  }
+  int next() {
+    while (lowest_ < buckets_.size() && buckets_[lowest_].empty()) ++lowest_;
+    if (lowest_ >= buckets_.size()) return -1;
+    const int index = buckets_[lowest_].back();
+    buckets_[lowest_].pop_back();
+    return index;
+  }
+
+  void grow() {
+    std::vector<uint64_t> slots(slots_.size() * 2, 0);
+    const size_t mask = slots.size() - 1;
+    for (size_t index = 0; index < g_.size(); ++index) {
+      const uint64_t hash = hashOf(boxesOf(int(index)), keys_[index]);
+      size_t s = hash & mask;
+      while (slots[s]) s = (s + 1) & mask;
+      slots[s] = (hash & 0xffffffff00000000ull) | (index + 1);
+    }
+    slots_.swap(slots);
+  }
+
+  // Whether the state is stored; otherwise keeps the slot where insert() puts it.
+  bool known(const uint16_t* b, int key) {
+    const uint64_t hash = hashOf(b, key);
+    const uint64_t tag = hash & 0xffffffff00000000ull;
+    if ((g_.size() + 1) * 2 > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
+    size_t s = hash & mask;
+    for (; slots_[s]; s = (s + 1) & mask) {
+      if ((slots_[s] & 0xffffffff00000000ull) != tag) continue;
+      const int index = int(slots_[s] & 0xffffffffu) - 1;
+      if (keys_[size_t(index)] == key && std::equal(b, b + n_, boxesOf(index))) return true;
+    }
+    freeSlot_ = s;
+    freeTag_ = tag;
+    return false;
+  }
+
+  void insert(const uint16_t* b, int key, int parent, int g, int h) {
+    const int index = int(g_.size());
+    slots_[freeSlot_] = freeTag_ | uint64_t(index + 1);
+    boxes_.insert(boxes_.end(), b, b + n_);
+    keys_.push_back(uint16_t(key));
+    parents_.push_back(parent);
+    g_.push_back(uint16_t(std::min(g, 0xffff)));
+    h_.push_back(uint16_t(h));
+    const size_t f = priorityOf(index);
+    if (f >= buckets_.size()) buckets_.resize(f + 1);
+    buckets_[f].push_back(index);
+    lowest_ = std::min(lowest_, f);
+  }
+
+  void expand(int index) {
+    std::copy(boxesOf(index), boxesOf(index) + n_, current_.begin());
+    for (int i = 0; i < n_; ++i) boxAt_[current_[size_t(i)]] = int16_t(i + 1);
+    walker_.walk(board_, boxAt_, keys_[size_t(index)]);
+    bound(current_.data());
+    const int g = g_[size_t(index)];
+    for (int i = 0; i < n_; ++i) {
+      const int box = current_[size_t(i)];
+      for (int d : stepOf) {
+        // The You on `stand` steps back to `back`, taking the object along.
+        const int stand = box + d, back = stand + d;
+        if (!walker_.reached(stand) || board_.wall[size_t(back)] || boxAt_[size_t(back)] ||
+            dead_[size_t(stand)])
+          continue;
+        int m = 0;
+        for (int j = 0; j < n_; ++j) {
+          if (j != i) child_[size_t(m++)] = current_[size_t(j)];
+        }
+        child_[size_t(m)] = uint16_t(stand);
+        for (int j = m; j > 0 && child_[size_t(j)] < child_[size_t(j - 1)]; --j)
+          std::swap(child_[size_t(j)], child_[size_t(j - 1)]);
+        boxAt_[size_t(box)] = 0;
+        boxAt_[size_t(stand)] = int16_t(i + 1);
+        keyWalker_.walk(board_, boxAt_, back);
+        const int key = keyWalker_.smallest();
+        boxAt_[size_t(stand)] = 0;
+        boxAt_[size_t(box)] = int16_t(i + 1);
+        if (known(child_.data(), key)) continue;
+        const int h = boundMoved(i, stand);
+        if (h >= unreachable) continue;
+        insert(child_.data(), key, index, g + 1, h);
+      }
+    }
+    for (int i = 0; i < n_; ++i) boxAt_[current_[size_t(i)]] = 0;
+  }
+
+  // The pulls from the solved position to the state, turned round: the pushes from the start.
+  std::string forwards(int index) {
+    std::string out;
+    int you = startPlayer_;
+    for (int i = index; parents_[size_t(i)] >= 0; i = parents_[size_t(i)]) {
+      const uint16_t* now = boxesOf(i);
+      const uint16_t* before = boxesOf(parents_[size_t(i)]);
+      const auto [from, to] = objectMoved(now, before, size_t(n_));
+      int k = 0;
+      while (from + stepOf[size_t(k)] != to) ++k;
+      for (int j = 0; j < n_; ++j) boxAt_[now[j]] = 1;
+      const int behind = from - stepOf[size_t(k)];
+      walker_.walk(board_, boxAt_, behind);
+      walker_.appendWalk(you, behind, out);
+      out += letterOf(static_cast<shared::Direction>(k), true);
+      for (int j = 0; j < n_; ++j) boxAt_[now[j]] = 0;
+      you = from;
+    }
+    return out;
+  }
+
+  const Board& board_;
+  SolverLimits limits_;
+  int n_;
+  int startPlayer_;
+  double weight_ = 3;
+  std::vector<uint16_t> start_;
+  std::vector<std::array<int16_t, boardCells>> toStart_;
+  std::array<bool, boardCells> dead_{};
+  int goalKey_ = 0;
+  std::chrono::steady_clock::time_point clock_;
+  Occupancy boxAt_{};
+  Walker walker_, keyWalker_;
+  ReusableAssignment kept_;
+  std::vector<int> cost_, row_;
+  std::vector<uint16_t> current_, child_;
+  std::vector<uint64_t> slots_;
+  size_t freeSlot_ = 0;
+  uint64_t freeTag_ = 0;
+  std::vector<uint16_t> boxes_, keys_, g_, h_;
+  std::vector<int32_t> parents_;
+  std::vector<std::vector<int32_t>> buckets_;
+  size_t lowest_ = 0;
+  SolverResult result_;
+  long ticks_ = 0;
+  double nextLine_ = 1, spent_ = 0;
+  bool shown_ = false;
+};
+
+PullSearch::PullSearch(const Board& board, const std::vector<uint16_t>& boxes, int player,
+                       const SolverLimits& limits)
+    : impl_(std::make_unique<Impl>(board, boxes, player, limits)) {}
+
+PullSearch::~PullSearch() = default;
+
+SolverResult PullSearch::run(std::chrono::steady_clock::time_point until) {
+  return impl_->run(until);
+}
+
+SolverResult pullSearch(const Board& board, const std::vector<uint16_t>& boxes, int player,
+                        const SolverLimits& limits) {
+  return PullSearch(board, boxes, player, limits).run(std::chrono::steady_clock::time_point::max());
+}
+
+}  // namespace tools

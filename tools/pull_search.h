@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The search backwards: from the solved position, objects are pulled off the destinations until
+// they stand where the field starts them and the You can reach its start. A field whose
+// destinations must be filled in a strict order (a row of them along a corridor, a cross of
+// them in the middle of the room) is hard forwards, where most ways of filling them bar a later
+// one, and easy backwards, where an object pulled off the edge of a full area frees the next.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "board.h"
+#include "solver.h"
+
+namespace tools {
+
+// Searches by pulls for a solution of the field with its objects on `boxes` and the You on
+// `player`, within the limits (time, states, memory, progress line); states are ordered by
+// pulls + weight * (lower bound on the pulls left), weight 2 unless the limits ask for more.
+// The solution is given forwards, as pushes. Never proves a field unsolvable.
+SolverResult pullSearch(const Board& board, const std::vector<uint16_t>& boxes, int player,
+                        const SolverLimits& limits);
+
+// The same search in stretches: run() searches on from where the last stretch stopped until
+// `until` (or a limit of its own) and says how far it got; a stretch stopped by the time alone
+// has limit "time limit" and can be followed by another.
+class PullSearch {
+ public:
+  PullSearch(const Board& board, const std::vector<uint16_t>& boxes, int player,
+             const SolverLimits& limits);
+  ~PullSearch();
+  PullSearch(const PullSearch&) = delete;
+  PullSearch& operator=(const PullSearch&) = delete;
+  SolverResult run(std::chrono::steady_clock::time_point until);
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tools
