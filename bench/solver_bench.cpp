@@ -2,14 +2,16 @@
 // The solver over whole level collections: for each collection, how many of its levels import,
 // how many of those the solver solves within the time limit, and the time it takes.
 //
-//   solver_bench [--seconds S] [--all-sizes] [--list] [--progress] [--search KIND] [PATH...]
+//   solver_bench [--seconds S] [--nodes N] [--all-sizes] [--list] [--progress] [--search KIND]
+//                [PATH...]
 //
 // A PATH is a level file or a folder of them (*.xsb, *.txt, *.sok); without one, the folder in
 // KRET_BENCH_LEVELS. The collections are benchmark data: they are read where they are, never
 // copied into the data. --all-sizes also measures the levels that fit the area but cannot be stored
-// (an object or the You on a destination), on a grid made from the map directly. --progress shows
-// the searches' progress lines; --search runs one search alone (exact, pushes or features) in
-// place of solveBest, to see what stops it.
+// (an object or the You on a destination), on a grid made from the map directly. --nodes limits
+// the states each search expands; --progress shows the searches' progress lines; --search runs
+// one search alone (exact, pushes, features, pulls, or both of the last two by turns) in place
+// of solveBest, to see what stops it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
       allSizes = true;
     } else if (a == "--list") {
       list = true;
+    } else if (a == "--nodes" && i + 1 < argc) {
+      limits.maxNodes = std::stol(argv[++i]);
     } else if (a == "--progress") {
       limits.progress = true;
     } else if (a == "--search" && i + 1 < argc) {
@@ -91,12 +95,14 @@ int main(int argc, char** argv) {
       limits.search = kind == "exact"    ? tools::SearchKind::exact
                       : kind == "pushes" ? tools::SearchKind::pushes
                       : kind == "pulls"  ? tools::SearchKind::pulls
+                      : kind == "both"   ? tools::SearchKind::featuresAndPulls
                                          : tools::SearchKind::features;
     } else if (a == "--help" || a == "-h" || a[0] == '-') {
-      std::fprintf(a[0] == '-' && a != "--help" && a != "-h" ? stderr : stdout,
-                   "Usage: solver_bench [--seconds S] [--all-sizes] [--list] [--progress]\n"
-                   "                    [--search exact|pushes|features|pulls] [PATH...]\n"
-                   "PATH: a level file or a folder of them; default $KRET_BENCH_LEVELS.\n");
+      std::fprintf(
+          a[0] == '-' && a != "--help" && a != "-h" ? stderr : stdout,
+          "Usage: solver_bench [--seconds S] [--nodes N] [--all-sizes] [--list] [--progress]\n"
+          "                    [--search exact|pushes|features|pulls|both] [PATH...]\n"
+          "PATH: a level file or a folder of them; default $KRET_BENCH_LEVELS.\n");
       return a == "--help" || a == "-h" ? 0 : 2;
     } else {
       paths.push_back(a);

@@ -39,7 +39,7 @@ std::array<int16_t, boardCells> pushDistances(const Board& board, int source) {
 
 }  // namespace
 
-class PullSearch::Impl {
+class PullSearch::Impl {  // all of it public: only PullSearch sees it
  public:
   Impl(const Board& board, std::vector<uint16_t> boxes, int player, const SolverLimits& limits)
       : board_(board),
@@ -108,6 +108,10 @@ class PullSearch::Impl {
           shown_ = true;
         }
       }
+      if (met_.first >= 0) {
+        result.limit = "met";
+        break;
+      }
       if (result.nodes >= limits_.maxNodes) {
         result.limit = "node limit";
         break;
@@ -125,7 +129,7 @@ class PullSearch::Impl {
       if (h_[size_t(index)] == 0 && keys_[size_t(index)] == goalKey_ &&
           std::equal(start_.begin(), start_.end(), boxesOf(index))) {
         result.status = SolverStatus::solved;
-        result.solution = forwards(index);
+        result.solution = finish(index, startPlayer_);
         for (char ch : result.solution) result.pushes += ch >= 'A' && ch <= 'Z';
         result.moves = int(result.solution.size());
         break;
@@ -141,7 +145,6 @@ class PullSearch::Impl {
     return result;
   }
 
- private:
   static constexpr int big = 4096;
 
   double elapsed() const {
@@ -218,6 +221,10 @@ class PullSearch::Impl {
 
   void insert(const uint16_t* b, int key, int parent, int g, int h) {
     const int index = int(g_.size());
+    if (other_ && met_.first < 0) {
+      const int there = other_(b, key);
+      if (there >= 0) met_ = {there, index};
+    }
     slots_[freeSlot_] = freeTag_ | uint64_t(index + 1);
     boxes_.insert(boxes_.end(), b, b + n_);
     keys_.push_back(uint16_t(key));
@@ -266,10 +273,22 @@ class PullSearch::Impl {
     for (int i = 0; i < n_; ++i) boxAt_[current_[size_t(i)]] = 0;
   }
 
-  // The pulls from the solved position to the state, turned round: the pushes from the start.
-  std::string forwards(int index) {
+  int find(const uint16_t* b, int key) const {
+    const uint64_t hash = hashOf(b, key);
+    const uint64_t tag = hash & 0xffffffff00000000ull;
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = hash & mask; slots_[s]; s = (s + 1) & mask) {
+      if ((slots_[s] & 0xffffffff00000000ull) != tag) continue;
+      const int index = int(slots_[s] & 0xffffffffu) - 1;
+      if (keys_[size_t(index)] == key && std::equal(b, b + n_, boxesOf(index))) return index;
+    }
+    return -1;
+  }
+
+  // The pulls from the solved position to the state, turned round: the pushes from it, the You
+  // starting on `you`.
+  std::string finish(int index, int you) {
     std::string out;
-    int you = startPlayer_;
     for (int i = index; parents_[size_t(i)] >= 0; i = parents_[size_t(i)]) {
       const uint16_t* now = boxesOf(i);
       const uint16_t* before = boxesOf(parents_[size_t(i)]);
@@ -310,6 +329,8 @@ class PullSearch::Impl {
   std::vector<std::vector<int32_t>> buckets_;
   size_t lowest_ = 0;
   SolverResult result_;
+  std::function<int(const uint16_t*, int)> other_;
+  std::pair<int, int> met_{-1, -1};
   long ticks_ = 0;
   double nextLine_ = 1, spent_ = 0;
   bool shown_ = false;
@@ -323,6 +344,22 @@ PullSearch::~PullSearch() = default;
 
 SolverResult PullSearch::run(std::chrono::steady_clock::time_point until) {
   return impl_->run(until);
+}
+
+int PullSearch::find(const uint16_t* boxes, int key) const {
+  return impl_->find(boxes, key);
+}
+
+void PullSearch::meet(std::function<int(const uint16_t*, int)> other) {
+  impl_->other_ = std::move(other);
+}
+
+std::pair<int, int> PullSearch::met() const {
+  return impl_->met_;
+}
+
+std::string PullSearch::finish(int index, int you) {
+  return impl_->finish(index, you);
 }
 
 SolverResult pullSearch(const Board& board, const std::vector<uint16_t>& boxes, int player,

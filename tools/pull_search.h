@@ -7,7 +7,9 @@
 // one, and easy backwards, where an object pulled off the edge of a full area frees the next.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "board.h"
@@ -33,6 +35,17 @@ class PullSearch {
   PullSearch(const PullSearch&) = delete;
   PullSearch& operator=(const PullSearch&) = delete;
   SolverResult run(std::chrono::steady_clock::time_point until);
+
+  // The stored state of objects `boxes` (sorted) with the You's region named by its smallest
+  // cell `key`, or -1.
+  int find(const uint16_t* boxes, int key) const;
+  // Each new state is given to `other` (a search forwards), which answers with its own state of
+  // the same position or -1; one found there ends the search with limit "met".
+  void meet(std::function<int(const uint16_t*, int)> other);
+  // The state both searches hold, once met: the other's, this one's.
+  std::pair<int, int> met() const;
+  // The pushes from a stored state, the You on `you` in its region, to the solved position.
+  std::string finish(int index, int you);
 
  private:
   class Impl;

@@ -421,6 +421,27 @@ class PushSearch {
     add(boxes.data(), key, player, -1, 0, 0, components, bound_(boxes.data(), n_));
   }
 
+  // The stored state of objects `b` (sorted) with the You's region named `key`, or -1.
+  int find(const uint16_t* b, int key) const {
+    const uint64_t hash = hashOf(b, key);
+    const uint64_t tag = hash & 0xffffffff00000000ull;
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = hash & mask; slots_[s]; s = (s + 1) & mask) {
+      if ((slots_[s] & 0xffffffff00000000ull) != tag) continue;
+      const int index = static_cast<int>(slots_[s] & 0xffffffffu) - 1;
+      if (keys_[size_t(index)] == key && std::equal(b, b + n_, boxesOf(index)))
+        return h_[size_t(index)] == deadBound ? -1 : index;
+    }
+    return -1;
+  }
+  // Each new state is looked up in `other`; one found there ends the search with limit "met".
+  void meet(PullSearch* other) { other_ = other; }
+  // The state both searches hold, once met: this one's, the other's.
+  std::pair<int, int> met() const { return met_; }
+  // The moves from the start to a stored state, and the cell where the You stands then.
+  std::string pathTo(int index) { return path(index); }
+  int standOf(int index) const { return players_[size_t(index)]; }
+
   // Searches on until `until`, from where the last call stopped: a search stopped by the time
   // alone can be taken up again.
   SolverResult run(
@@ -451,6 +472,10 @@ class PushSearch {
       }
       if (g_.size() > maxStates) {
         result.limit = "memory limit";
+        break;
+      }
+      if (met_.first >= 0) {
+        result.limit = "met";
         break;
       }
       const int index = features_ ? nextByFeatures() : nextByBound();
@@ -631,6 +656,10 @@ class PushSearch {
       components_.push_back(uint8_t(std::min(components, 255)));
       mostPacked_ = std::max(mostPacked_, packed);
       if (h < unreachable) pushByFeatures(index, packed, components);
+      if (other_ && h < unreachable && met_.first < 0) {
+        const int there = other_->find(b, key);
+        if (there >= 0) met_ = {index, there};
+      }
     } else if (h < unreachable) {
       push(index);
     }
@@ -823,6 +852,8 @@ class PushSearch {
   std::unordered_map<uint32_t, size_t> cellOf_;
   size_t turn_ = 0;
   int mostPacked_ = 0;
+  PullSearch* other_ = nullptr;
+  std::pair<int, int> met_{-1, -1};
   SolverResult result_;
   long ticks_ = 0;
   double spent_ = 0;
@@ -856,6 +887,10 @@ SolverResult featuresAndPulls(const Setup& s, const SolverLimits& limits) {
   half.search = SearchKind::features;
   PushSearch forwards(s.board, s.boxes, s.player, half, true);
   PullSearch backwards(s.board, s.boxes, s.player, half);
+  // A state that both searches reach joins them: the pushes to it, then the pulls from the
+  // solved position to it turned round.
+  forwards.meet(&backwards);
+  backwards.meet([&](const uint16_t* b, int key) { return forwards.find(b, key); });
   const auto start = std::chrono::steady_clock::now();
   const auto end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                std::chrono::duration<double>(limits.maxSeconds));
@@ -872,6 +907,18 @@ SolverResult featuresAndPulls(const Setup& s, const SolverLimits& limits) {
                          std::chrono::duration<double>(turn == 0 ? 3 * stretch : stretch)));
       SolverResult& r = turn == 0 ? ahead : back;
       r = turn == 0 ? forwards.run(until) : backwards.run(until);
+      if (r.limit == "met") {
+        const auto [there, here] = turn == 0 ? forwards.met() : backwards.met();
+        r.solution = forwards.pathTo(there) + backwards.finish(here, forwards.standOf(there));
+        r.status = SolverStatus::solved;
+        r.moves = int(r.solution.size());
+        r.pushes = 0;
+        for (char ch : r.solution) r.pushes += ch >= 'A' && ch <= 'Z';
+        r.limit.clear();
+        r.nodes = ahead.nodes + back.nodes;
+        r.method = "feature and pull searches met: not the fewest pushes";
+        return r;
+      }
       if (r.status == SolverStatus::solved) {
         r.nodes = ahead.nodes + back.nodes;
         r.method = turn == 0 ? "feature search: not the fewest pushes"
@@ -912,6 +959,9 @@ SolverResult solveGrid(const shared::Grid& grid, int startX, int startY,
       break;
     case SearchKind::pulls:
       result = pullSearch(s.board, s.boxes, s.player, limits);
+      break;
+    case SearchKind::featuresAndPulls:
+      result = featuresAndPulls(s, limits);
       break;
   }
   return result;

@@ -11,7 +11,7 @@
 
 namespace tools {
 
-enum class SearchKind { exact, pushes, features, pulls };
+enum class SearchKind { exact, pushes, features, pulls, featuresAndPulls };
 
 struct SolverLimits {
   long maxNodes = 4'000'000;  // states expanded
@@ -22,6 +22,7 @@ struct SolverLimits {
   // sequence found; a much smaller search. features: a search by features of the position with
   // tunnel and goal-room macros, for rooms too large for the others; any number of pushes.
   // pulls: backwards from the solved position (pull_search.h); any number of pushes.
+  // featuresAndPulls: those two by turns, joined where they reach the same position.
   SearchKind search = SearchKind::exact;
   // The pushes search orders states by pushes + weight * (lower bound on the pushes left): 1
   // finds the fewest pushes; more finds a solution sooner, with perhaps more pushes.

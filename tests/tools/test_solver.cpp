@@ -188,8 +188,9 @@ TEST(Solver, EverySearchSolvesWithAReplayableSolution) {
     SCOPED_TRACE(map);
     const tools::LoadedField field = fieldOf(map);
     int pushes = -1;
-    for (tools::SearchKind kind : {tools::SearchKind::exact, tools::SearchKind::pushes,
-                                   tools::SearchKind::features, tools::SearchKind::pulls}) {
+    for (tools::SearchKind kind :
+         {tools::SearchKind::exact, tools::SearchKind::pushes, tools::SearchKind::features,
+          tools::SearchKind::pulls, tools::SearchKind::featuresAndPulls}) {
       tools::SolverLimits limits;
       limits.search = kind;
       const tools::SolverResult r =
@@ -237,6 +238,26 @@ TEST(PullSearch, FillsARowOfDestinationsBackwards) {
   EXPECT_GT(stretches, 1);
   EXPECT_EQ(stretch.solution, pulls.solution);
   EXPECT_EQ(stretch.nodes, pulls.nodes);
+}
+
+TEST(PullSearch, MeetsTheFeatureSearchHalfWay) {
+  // Four objects to take down through the gaps to a row of destinations. With 60 states each,
+  // neither search gets there alone; by turns, a position that both reach joins them.
+  const tools::LoadedField field =
+      fieldOf("###########\n#@        #\n# $ $ $ $ #\n## # # # ##\n#....     #\n###########\n");
+  tools::SolverLimits limits;
+  limits.maxNodes = 60;
+  for (tools::SearchKind kind : {tools::SearchKind::features, tools::SearchKind::pulls}) {
+    limits.search = kind;
+    EXPECT_NE(tools::solveGrid(field.grid, field.startX, field.startY, limits).status,
+              tools::SolverStatus::solved);
+  }
+  limits.search = tools::SearchKind::featuresAndPulls;
+  const tools::SolverResult both = tools::solveGrid(field.grid, field.startX, field.startY, limits);
+  ASSERT_EQ(both.status, tools::SolverStatus::solved);
+  EXPECT_EQ(both.method, "feature and pull searches met: not the fewest pushes");
+  EXPECT_EQ(tools::replaySolution(field, both.solution), "");
+  EXPECT_EQ(both.moves, int(both.solution.size()));
 }
 
 TEST(Solver, SolveBestSaysWhichSearchFoundIt) {
