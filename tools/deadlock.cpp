@@ -6,15 +6,14 @@
 
 namespace tools {
 
+// blocked() leaves asWall_ clear as it found it.
 bool FreezeTest::deadlocked(int cell) {
   offGoal_ = !board_.goal[size_t(cell)];
-  asWall_.fill(false);
   if (!blocked(cell, 0) || !blocked(cell, 1)) return false;
   return offGoal_;
 }
 
 bool FreezeTest::frozen(int cell) {
-  asWall_.fill(false);
   return blocked(cell, 0) && blocked(cell, 1);
 }
 
@@ -239,6 +238,7 @@ CorralFinder::CorralFinder(const Board& board) : board_(board) {
 
 const std::vector<Push>& CorralFinder::pushes(const Occupancy& boxAt, const Walker& reach) {
   best_.clear();
+  corrals_ = 0;
   if (label_ > 0xf0000000u) {
     area_.fill(0);
     rimMark_.fill(0);
@@ -273,6 +273,10 @@ const std::vector<Push>& CorralFinder::pushes(const Occupancy& boxAt, const Walk
     bool settled = !goalInside;
     for (int b : rim_) settled = settled && board_.goal[size_t(b)];
     if (settled) continue;  // nothing in or around it needs to change
+    if (corrals_ == areas_.size()) areas_.emplace_back();
+    areas_[corrals_].label = label;
+    areas_[corrals_].rim = rim_;
+    ++corrals_;
     auto inside = [&](size_t cell) { return area_[cell] == label; };
     auto rimBox = [&](size_t cell) { return boxAt[cell] && rimMark_[cell] == label; };
     candidate_.clear();
@@ -299,6 +303,174 @@ const std::vector<Push>& CorralFinder::pushes(const Occupancy& boxAt, const Walk
     }
   }
   return best_;
+}
+
+bool CorralFinder::lost(const Walker& reach) {
+  // With fewer objects the You's region can only grow: its name in the whole position names it.
+  const int player = reach.smallest();
+  for (size_t a = 0; a < corrals_; ++a) {
+    // A corral of every object is the whole problem again: too large to judge here.
+    if (areas_[a].rim.size() >= board_.goals.size()) continue;
+    std::vector<uint16_t>& boxes = boxes_;
+    boxes.assign(areas_[a].rim.begin(), areas_[a].rim.end());
+    std::sort(boxes.begin(), boxes.end());
+    uint64_t key = board_.playerKey[size_t(player)];
+    for (uint16_t b : boxes) key += board_.boxKey[b];
+    const auto known = judged_.find(key);
+    if (known != judged_.end()) {
+      if (known->second) return true;
+      continue;
+    }
+    bool result = false;
+    for (uint16_t b : boxes) result = result || !board_.goal[b];
+    if (result) result = searchLost(areas_[a].label, boxes, player);
+    if (judged_.size() > (size_t(1) << 18)) judged_.clear();
+    judged_.emplace(key, result);
+    if (result) return true;
+  }
+  return false;
+}
+
+bool CorralFinder::searchLost(uint32_t label, const std::vector<uint16_t>& boxes, int player) {
+  // The corral: its area and its rim, at most 56 cells so that a state (the set of objects on
+  // them and the You's region) fits in 64 bits. Outside it no object stands and the You may stand
+  // on any cell that is not a wall, once it has reached the outside at all; an object pushed out
+  // leaves the search.
+  cells_.clear();
+  for (int c : floor_) {
+    if (area_[size_t(c)] == label) cells_.push_back(c);
+  }
+  cells_.insert(cells_.end(), boxes.begin(), boxes.end());
+  constexpr size_t most = 56;
+  if (cells_.size() > most) return false;
+  ++stamp_;
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    regionMark_[size_t(cells_[i])] = stamp_;
+    regionIndex_[size_t(cells_[i])] = uint8_t(i);
+  }
+  auto inRegion = [&](int cell) { return regionMark_[size_t(cell)] == stamp_; };
+  // The cells of the region next to a cell outside that is not a wall.
+  std::vector<int> doors;
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    for (int d : stepOf) {
+      const int n = cells_[i] + d;
+      if (!inRegion(n) && !board_.wall[size_t(n)]) {
+        doors.push_back(int(i));
+        break;
+      }
+    }
+  }
+  uint64_t start = 0;
+  for (size_t i = cells_.size() - boxes.size(); i < cells_.size(); ++i) start |= uint64_t(1) << i;
+  // The You's walk over the region's cells free of objects; `outside` when it got out.
+  std::array<uint8_t, most> queue{};
+  std::array<bool, most> reached{};
+  bool outside = false;
+  auto walk = [&](uint64_t set, int you) {
+    reached.fill(false);
+    size_t count = 0;
+    outside = you < 0;
+    if (you >= 0) {
+      reached[size_t(you)] = true;
+      queue[count++] = uint8_t(you);
+    }
+    for (size_t at = 0;; ++at) {
+      if (at == count && outside) {
+        // Into the region by every door not blocked.
+        bool more = false;
+        for (int i : doors) {
+          if (reached[size_t(i)] || (set >> i & 1)) continue;
+          reached[size_t(i)] = true;
+          queue[count++] = uint8_t(i);
+          more = true;
+        }
+        if (!more) break;
+      }
+      if (at >= count) break;
+      const int cell = cells_[queue[at]];
+      for (int d : stepOf) {
+        const int n = cell + d;
+        if (!inRegion(n)) {
+          outside = outside || !board_.wall[size_t(n)];
+          continue;
+        }
+        const int i = regionIndex_[size_t(n)];
+        if (reached[size_t(i)] || (set >> i & 1)) continue;
+        reached[size_t(i)] = true;
+        queue[count++] = uint8_t(i);
+      }
+    }
+    // The region's name: the outside, or the first of its cells.
+    if (outside) return uint64_t(most);
+    uint64_t name = most;
+    for (size_t i = 0; i < count; ++i) name = std::min<uint64_t>(name, queue[i]);
+    return name;
+  };
+  auto standable = [&](int cell) {
+    return inRegion(cell) ? reached[regionIndex_[size_t(cell)]]
+                          : outside && !board_.wall[size_t(cell)];
+  };
+  const int you = inRegion(player) ? regionIndex_[size_t(player)] : -1;
+  struct Sub {
+    uint64_t set;
+    int you;
+  };
+  std::vector<Sub> open{{start, you}};
+  made_.clear();
+  expanded_.clear();
+  FreezeTest freeze(board_, boxAt_);
+  // The corrals that are lost are almost all judged within a few states; a larger search rarely
+  // finds one more and costs more than it saves.
+  constexpr size_t cap = 30;
+  while (!open.empty()) {
+    const Sub state = open.back();
+    open.pop_back();
+    const uint64_t set = state.set;
+    const uint64_t name = walk(set, state.you);
+    if (!expanded_.insert(set << 6 | name).second) continue;
+    if (expanded_.size() > cap) {  // too large to judge here: not known to be lost
+      return false;
+    }
+    for (uint64_t rest = set; rest; rest &= rest - 1) {
+      const int i = __builtin_ctzll(rest);
+      boxAt_[size_t(cells_[size_t(i)])] = 1;
+    }
+    bool won = false;
+    for (uint64_t rest = set; rest && !won; rest &= rest - 1) {
+      const int i = __builtin_ctzll(rest);
+      const int from = cells_[size_t(i)];
+      for (int k = 0; k < 4; ++k) {
+        const int d = stepOf[size_t(k)], to = from + d;
+        if (!standable(from - d) || board_.wall[size_t(to)] || boxAt_[size_t(to)] ||
+            board_.dead[size_t(to)])
+          continue;
+        uint64_t next = set & ~(uint64_t(1) << i);
+        if (inRegion(to)) {
+          next |= uint64_t(1) << regionIndex_[size_t(to)];
+          boxAt_[size_t(from)] = 0;
+          boxAt_[size_t(to)] = 1;
+          const bool frozen = freeze.deadlocked(to);
+          boxAt_[size_t(to)] = 0;
+          boxAt_[size_t(from)] = 1;
+          if (frozen) continue;
+        }
+        bool all = true;
+        for (uint64_t r = next; r && all; r &= r - 1) {
+          all = board_.goal[size_t(cells_[size_t(__builtin_ctzll(r))])];
+        }
+        if (all) {
+          won = true;
+          break;
+        }
+        if (made_.insert(next << 6 | uint64_t(i)).second) open.push_back({next, i});
+      }
+    }
+    for (uint64_t rest = set; rest; rest &= rest - 1) {
+      boxAt_[size_t(cells_[size_t(__builtin_ctzll(rest))])] = 0;
+    }
+    if (won) return false;
+  }
+  return true;
 }
 
 }  // namespace tools

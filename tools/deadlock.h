@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "board.h"
@@ -104,14 +105,40 @@ class CorralFinder {
   explicit CorralFinder(const Board& board);
   const std::vector<Push>& pushes(const Occupancy& boxAt, const Walker& reach);
 
+  // After pushes(), with the same walk: true when some area the You cannot reach (a corral, PI
+  // or not) has objects on its rim that can never all stand on destinations, even with every
+  // other object gone, the You free to stand anywhere outside the corral and an object pushed
+  // out of it taken off the board. A small search decides, remembered per set of rim objects
+  // and region of the You; one too large to finish within a few states is not lost, nor is a
+  // corral whose rim holds every object.
+  bool lost(const Walker& reach);
+
  private:
+  bool searchLost(uint32_t label, const std::vector<uint16_t>& boxes, int player);
+
   const Board& board_;
   std::vector<int> floor_;  // the cells that are not wall
   // Labels of areas and of the rims' objects; never reused, so nothing needs clearing.
   std::array<uint32_t, boardCells> area_{}, rimMark_{};
   uint32_t label_ = 0;
   std::vector<int> queue_, rim_;
+  // The areas of the last pushes() whose objects are not all settled, first `corrals_` of them.
+  struct Area {
+    uint32_t label;
+    std::vector<int> rim;
+  };
+  std::vector<Area> areas_;
+  size_t corrals_ = 0;
+  std::vector<uint16_t> boxes_;
   std::vector<Push> candidate_, best_;
+  std::unordered_map<uint64_t, bool> judged_;
+  Occupancy boxAt_{};
+  // The corral's cells in its own search, marked by stamps, with their index.
+  std::vector<int> cells_;
+  std::array<uint32_t, boardCells> regionMark_{};
+  std::array<uint8_t, boardCells> regionIndex_{};
+  uint32_t stamp_ = 0;
+  std::unordered_set<uint64_t> made_, expanded_;
 };
 
 }  // namespace tools

@@ -391,7 +391,8 @@ class Search {
 //   an object on through a tunnel and takes an object that reaches the entrance of a goal room
 //   straight to the room's next destination.
 // Both cut off pushes into dead cells, frozen objects, lost small patterns and, when an area the
-// You cannot reach is a PI-corral, every push that does not go into it.
+// You cannot reach is a PI-corral, every push that does not go into it; a position with a lost
+// corral is not expanded.
 class PushSearch {
  public:
   PushSearch(const Board& board, std::vector<uint16_t> boxes, int player,
@@ -708,9 +709,13 @@ class PushSearch {
     const int g = g_[size_t(index)];
     for (int i = 0; i < n_; ++i) boxAt_[current_[size_t(i)]] = static_cast<int16_t>(i + 1);
     walker_.walk(board_, boxAt_, players_[size_t(index)]);
+    const std::vector<Push>& corral = corrals_.pushes(boxAt_, walker_);
+    if (corrals_.lost(walker_)) {
+      for (int i = 0; i < n_; ++i) boxAt_[current_[size_t(i)]] = 0;
+      return;
+    }
     bound_.prepare(current_.data(), n_);
     moves_.clear();
-    const std::vector<Push>& corral = corrals_.pushes(boxAt_, walker_);
     if (!corral.empty()) {
       moves_ = corral;
     } else {

@@ -101,6 +101,46 @@ TEST(Corral, OnlyThePushesIntoAPiCorralAreTried) {
   }
 }
 
+TEST(Corral, ACorralWhoseObjectsCannotBeSolvedIsLost) {
+  // The right object of the pair can go only down into the area below, which has no destination
+  // and which the You can enter only past it: nothing but the corral's own search sees the loss.
+  const Position lost(
+      "########\n"
+      "#    ###\n"
+      "##. @ .#\n"
+      "##  $$##\n"
+      "#  ##  #\n"
+      "# #    #\n"
+      "########\n");
+  tools::CorralFinder corrals(lost.board);
+  ASSERT_EQ(corrals.pushes(lost.boxAt, lost.walker).size(), 1u);
+  EXPECT_TRUE(corrals.lost(lost.walker));
+  tools::PatternTable table(lost.board);
+  tools::FreezeTest freeze(lost.board, lost.boxAt);
+  for (uint16_t b : lost.boxes) {
+    EXPECT_FALSE(table.deadlocked(lost.boxAt, b));
+    EXPECT_FALSE(freeze.deadlocked(b));
+  }
+  EXPECT_LT(tools::pushLowerBound(lost.field.grid), tools::unreachable);
+  tools::SolverLimits limits;
+  limits.search = tools::SearchKind::pushes;
+  const tools::SolverResult result =
+      tools::solveGrid(lost.field.grid, lost.field.startX, lost.field.startY, limits);
+  EXPECT_EQ(result.status, tools::SolverStatus::unsolvable);
+  EXPECT_EQ(result.nodes, 1);  // cut at the start
+  // The row of objects above the destinations fills them, one push each.
+  const Position fine(
+      "#########\n"
+      "#@   $ .#\n"
+      "#       #\n"
+      "#$$$$$$$#\n"
+      "#.......#\n"
+      "#########\n");
+  tools::CorralFinder fineCorrals(fine.board);
+  ASSERT_FALSE(fineCorrals.pushes(fine.boxAt, fine.walker).empty());
+  EXPECT_FALSE(fineCorrals.lost(fine.walker));
+}
+
 TEST(PatternTable, JudgesSmallPatternsOnce) {
   // The destinations on the top row keep the cells along its wall alive for a lone object.
   const struct {
