@@ -101,9 +101,9 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
         }
         if (limits_.progress && seconds >= nextLine_) {
           nextLine_ = std::floor(seconds) + 1;
-          std::fprintf(stderr, "%spull search: %.0f s, %ld states expanded, %zu stored, bound %d%s",
-                       tty ? "\r" : "", seconds, result.nodes, g_.size(), int(lowest_),
-                       tty ? "  " : "\n");
+          std::fprintf(
+              stderr, "%spull search: %.0f s, %ld states expanded, %zu stored, least bound %d%s",
+              tty ? "\r" : "", seconds, result.nodes, g_.size(), leastH_, tty ? "  " : "\n");
           std::fflush(stderr);
           shown_ = true;
         }
@@ -221,6 +221,7 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
 
   void insert(const uint16_t* b, int key, int parent, int g, int h) {
     const int index = int(g_.size());
+    if (h < leastH_) leastH_ = h;
     if (other_ && met_.first < 0) {
       const int there = other_(b, key);
       if (there >= 0) met_ = {there, index};
@@ -332,6 +333,7 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
   std::function<int(const uint16_t*, int)> other_;
   std::pair<int, int> met_{-1, -1};
   long ticks_ = 0;
+  int leastH_ = 1 << 30;
   double nextLine_ = 1, spent_ = 0;
   bool shown_ = false;
 };

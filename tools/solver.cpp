@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <queue>
 #include <tuple>
 #include <unordered_map>
@@ -439,6 +440,8 @@ class PushSearch {
   void meet(PullSearch* other) { other_ = other; }
   // The state both searches hold, once met: this one's, the other's.
   std::pair<int, int> met() const { return met_; }
+  // The memory its states take, as the limit counts it.
+  int megabytes() const { return int(g_.size() * bytesPerState() >> 20); }
   // The moves from the start to a stored state, and the cell where the You stands then.
   std::string pathTo(int index) { return path(index); }
   int standOf(int index) const { return players_[size_t(index)]; }
@@ -456,7 +459,7 @@ class PushSearch {
     Progress progress(limits_.progress, features_            ? "feature search"
                                         : limits_.weight > 1 ? "weighted search"
                                                              : "pushes search");
-    const size_t maxStates = statesWithin(limits_.maxMegabytes, 2 * size_t(n_) + 56);
+    const size_t maxStates = statesWithin(limits_.maxMegabytes, bytesPerState());
     for (;;) {
       if ((++ticks_ & 255) == 0) {
         const double seconds = elapsed();
@@ -519,6 +522,7 @@ class PushSearch {
   double elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
+  size_t bytesPerState() const { return 2 * size_t(n_) + 56; }
   const uint16_t* boxesOf(int index) const { return &boxes_[size_t(index) * size_t(n_)]; }
   bool solved(int index) const {
     const uint16_t* b = boxesOf(index);
@@ -886,16 +890,23 @@ bool setUp(const shared::Grid& grid, int startX, int startY, Setup& setup) {
 // time to the first and one to the second, until one of them finds a solution or the time is
 // up: each finds what the other misses (a strict order of filling is easy backwards, a long
 // way home through the room forwards).
-SolverResult featuresAndPulls(const Setup& s, const SolverLimits& limits) {
+SolverResult featuresAndPulls(const Setup& s, const SolverLimits& limits,
+                              PushSearch* near = nullptr) {
   SolverLimits half = limits;
   half.maxMegabytes = std::max(1, limits.maxMegabytes / 2);
   half.search = SearchKind::features;
   PushSearch forwards(s.board, s.boxes, s.player, half, true);
   PullSearch backwards(s.board, s.boxes, s.player, half);
   // A state that both searches reach joins them: the pushes to it, then the pulls from the
-  // solved position to it turned round.
+  // solved position to it turned round. The pull search also looks among the states of `near`,
+  // a pushes search that ran out of time: the positions a few pushes from the start.
   forwards.meet(&backwards);
-  backwards.meet([&](const uint16_t* b, int key) { return forwards.find(b, key); });
+  backwards.meet([&](const uint16_t* b, int key) {
+    const int ahead = forwards.find(b, key);
+    if (ahead >= 0) return 2 * ahead;
+    const int there = near ? near->find(b, key) : -1;
+    return there >= 0 ? 2 * there + 1 : -1;
+  });
   const auto start = std::chrono::steady_clock::now();
   const auto end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                std::chrono::duration<double>(limits.maxSeconds));
@@ -913,8 +924,14 @@ SolverResult featuresAndPulls(const Setup& s, const SolverLimits& limits) {
       SolverResult& r = turn == 0 ? ahead : back;
       r = turn == 0 ? forwards.run(until) : backwards.run(until);
       if (r.limit == "met") {
-        const auto [there, here] = turn == 0 ? forwards.met() : backwards.met();
-        r.solution = forwards.pathTo(there) + backwards.finish(here, forwards.standOf(there));
+        auto [there, here] = forwards.met();
+        PushSearch* from = &forwards;
+        if (turn == 1) {
+          std::tie(there, here) = backwards.met();
+          if (there % 2) from = near;
+          there /= 2;
+        }
+        r.solution = from->pathTo(there) + backwards.finish(here, from->standOf(there));
         r.status = SolverStatus::solved;
         r.moves = int(r.solution.size());
         r.pushes = 0;
@@ -984,8 +1001,8 @@ SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const S
                        bool* usedExact) {
   constexpr int longSolution = 120;
   // The fewest pushes first, with a share of the time; then, for the fewest moves among them,
-  // the exact search kept to that many pushes. If the first runs out, the feature search takes
-  // the time that is left, and settles for more pushes.
+  // the exact search kept to that many pushes. If the first runs out, the feature and pull
+  // searches take the time that is left, and settle for more pushes.
   const auto start = std::chrono::steady_clock::now();
   auto left = [&] {
     return limits.maxSeconds -
@@ -997,10 +1014,19 @@ SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const S
   // The effort of the pushes search grows steeply with the length of the solution; when the
   // bound alone says it is long, the search rarely finishes and gets less of the time.
   part.maxSeconds = limits.maxSeconds * (pushLowerBound(grid) > longSolution ? 0.1 : 0.25);
-  SolverResult result = solveGrid(grid, startX, startY, part);
+  Setup s;
+  if (!setUp(grid, startX, startY, s)) {
+    SolverResult none;
+    none.status = SolverStatus::unsolvable;
+    return none;
+  }
+  std::optional<PushSearch> pushes(std::in_place, s.board, s.boxes, s.player, part, false);
+  SolverResult result = pushes->run();
+  result.method = "fewest pushes";
   long nodes = result.nodes;
   if (usedExact) *usedExact = false;
   if (result.status == SolverStatus::solved) {
+    pushes.reset();
     part.search = SearchKind::exact;
     part.maxPushes = result.pushes;
     part.maxNodes = std::min(limits.maxNodes, exactNodes);
@@ -1014,11 +1040,13 @@ SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const S
     }
   } else if (result.status == SolverStatus::gaveUp && left() > 0) {
     part.maxSeconds = left();
-    Setup s;
-    if (setUp(grid, startX, startY, s)) {
-      result = featuresAndPulls(s, part);
-      nodes += result.nodes;
-    }
+    // Its states stay for the pull search to meet while they take no more than half the memory;
+    // the other two share what is left.
+    const int used = pushes->megabytes();
+    if (used > limits.maxMegabytes / 2) pushes.reset();
+    part.maxMegabytes = limits.maxMegabytes - (pushes ? used : 0);
+    result = featuresAndPulls(s, part, pushes ? &*pushes : nullptr);
+    nodes += result.nodes;
   }
   if (result.status == SolverStatus::solved &&
       result.method.find("fewest moves") == std::string::npos && left() > 0) {
