@@ -436,6 +436,8 @@ bool CorralFinder::searchLost(uint32_t label, const std::vector<uint16_t>& boxes
       boxAt_[size_t(cells_[size_t(i)])] = 1;
     }
     bool won = false;
+    const size_t firstChild = open.size();
+    size_t plain = 0;
     for (uint64_t rest = set; rest && !won; rest &= rest - 1) {
       const int i = __builtin_ctzll(rest);
       const int from = cells_[size_t(i)];
@@ -462,7 +464,11 @@ bool CorralFinder::searchLost(uint32_t label, const std::vector<uint16_t>& boxes
           won = true;
           break;
         }
-        if (made_.insert(next << 6 | uint64_t(i)).second) open.push_back({next, i});
+        if (!made_.insert(next << 6 | uint64_t(i)).second) continue;
+        // Pushes that take an object out or onto a destination are tried first.
+        const bool progress = !inRegion(to) || board_.goal[size_t(to)];
+        open.push_back({next, i});
+        if (!progress) std::swap(open.back(), open[firstChild + plain++]);
       }
     }
     for (uint64_t rest = set; rest; rest &= rest - 1) {
