@@ -321,28 +321,23 @@ PackingOrder::PackingOrder(const Board& board, const std::vector<uint16_t>& boxe
   beforeOf_.fill(-1);
   const std::array<bool, boardCells> pushable = pushableTo(board, boxes, player);
   Retrograde back(board, pushable);
-  std::array<bool, boardCells> placed{};
-  for (uint16_t b : boxes) placed[b] = board.goal[b];
   for (int g : board.goals) back.present[size_t(g)] = 1;
   // Layer 1 is pulled away first and so filled last.
   std::array<int, boardCells> layer{};
   std::vector<std::vector<int>> trails(board.goals.size());
-  std::vector<int> left = board.goals, movable, waiting;
+  std::vector<int> left = board.goals, movable;
   int round = 0;
   std::vector<int> trail;
   while (!left.empty()) {
     ++round;
     back.startAreas();
     movable.clear();
-    waiting.clear();
     for (size_t i = 0; i < board.goals.size(); ++i) {
       const int g = board.goals[i];
       if (layer[size_t(g)] || !back.pullsAway(g, &trail, &entrance_[size_t(g)])) continue;
-      (placed[size_t(g)] ? waiting : movable).push_back(g);
+      movable.push_back(g);
       trails[i] = trail;
     }
-    // Objects on their destinations at the start stay there as long as they can.
-    if (movable.empty()) movable.swap(waiting);
     if (movable.empty()) break;
     for (int g : movable) {
       layer[size_t(g)] = round;

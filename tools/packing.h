@@ -35,15 +35,15 @@ bool routeOfBox(const Board& board, Occupancy& boxAt, int player, int from, int 
 // position, the objects that can be pulled away from the destinations with all the others in
 // place are filled last; without them, the objects that can be pulled away then come before
 // them, and so on, layer by layer. An object counts as away when it stands off the destinations
-// with no other object around it, on a cell some object of the start can be pushed to. Objects
-// that stand on destinations at the start are pulled away only when nothing else can be, so
-// that they are filled first and may stay.
+// with no other object around it, on a cell some object of the start can be pushed to, and can
+// be pulled on from there. Objects on destinations at the start are judged like any other: one
+// that bars an earlier destination is out of order until that one is filled.
 //
 // A filled destination is in order when the destinations that fill before it and matter to it
 // are filled too: those of its cluster (destinations that touch, diagonals included) in earlier
 // layers, and any destination that an object on it would bar, one whose pull went over it and
-// fails with it full. The packing feature is how many destinations are filled in order; a push
-// onto a destination out of order is one that may have to be undone.
+// fails with it full. The packing feature counts the destinations filled in order; a push onto
+// a destination out of order is one that may have to be undone.
 class PackingOrder {
  public:
   PackingOrder(const Board& board, const std::vector<uint16_t>& boxes, int player);
