@@ -265,36 +265,17 @@ class Search {
     open_.push({static_cast<uint32_t>(pushes + h), moves, static_cast<uint32_t>(pushes), index});
   }
 
-  // Walking distances from the player over cells free of walls and boxes.
-  void walk(int from) {
-    ++stamp_;
-    queue_.assign(1, from);
-    seen_[from] = stamp_;
-    distance_[from] = 0;
-    for (size_t at = 0; at < queue_.size(); ++at) {
-      const int cell = queue_[at];
-      for (int d : stepOf) {
-        const int next = cell + d;
-        if (board_.wall[next] || boxAt_[next] || seen_[next] == stamp_) continue;
-        seen_[next] = stamp_;
-        distance_[next] = distance_[cell] + 1;
-        queue_.push_back(next);
-      }
-    }
-  }
-
   void expand(int index) {
     std::vector<uint16_t> b(boxesOf(index), boxesOf(index) + boxCount_);
     const int pushes = pushes_[index];
     const uint32_t moves = moves_[index];
     for (int i = 0; i < boxCount_; ++i) boxAt_[b[i]] = static_cast<int16_t>(i + 1);
-    walk(players_[index]);
-    const uint32_t walkStamp = stamp_;
+    walker_.walk(board_, boxAt_, players_[index]);
     std::vector<int> walkDistance(boxCount_ * 4, -1);
     for (int i = 0; i < boxCount_; ++i) {
       for (int k = 0; k < 4; ++k) {
         const int p = b[i] - stepOf[k];
-        if (seen_[p] == walkStamp) walkDistance[i * 4 + k] = distance_[p];
+        if (walker_.reached(p)) walkDistance[i * 4 + k] = walker_.distance(p);
       }
     }
     std::vector<uint16_t> child(boxCount_);
@@ -338,26 +319,11 @@ class Search {
       const int k =
           static_cast<int>(std::find(stepOf.begin(), stepOf.end(), to - from) - stepOf.begin());
       for (int i = 0; i < boxCount_; ++i) boxAt_[before[i]] = 1;
-      out += walkPath(players_[chain[n - 1]], from - stepOf[k]);
+      const int target = from - stepOf[k];
+      walker_.walk(board_, boxAt_, target);  // distances to the target; downhill from the You
+      walker_.appendWalk(players_[chain[n - 1]], target, out);
       for (int i = 0; i < boxCount_; ++i) boxAt_[before[i]] = 0;
       out += letterOf(static_cast<shared::Direction>(k), true);
-    }
-    return out;
-  }
-
-  std::string walkPath(int from, int to) {
-    walk(to);  // distances to the target; step downhill from the start
-    std::string out;
-    int at = from;
-    while (at != to) {
-      for (int k = 0; k < 4; ++k) {
-        const int next = at + stepOf[k];
-        if (seen_[next] == stamp_ && distance_[next] == distance_[at] - 1) {
-          out += letterOf(static_cast<shared::Direction>(k), false);
-          at = next;
-          break;
-        }
-      }
     }
     return out;
   }
@@ -367,11 +333,8 @@ class Search {
   int boxCount_;
   AssignmentBound bound_{board_};
   std::chrono::steady_clock::time_point start_;
-  std::array<int16_t, boardCells> boxAt_{};
-  std::array<uint32_t, boardCells> seen_{};
-  std::array<int, boardCells> distance_{};
-  uint32_t stamp_ = 0;
-  std::vector<int> queue_;
+  Occupancy boxAt_{};
+  Walker walker_;
   std::vector<int32_t> slots_;
   std::vector<uint64_t> hashes_;
   std::vector<uint16_t> boxes_, players_, keyPlayers_;
