@@ -65,13 +65,16 @@ int solve(const Args& args) {
           "pushes into a PI-corral tried where there is one. It has 25 %% of the time (10 %%\n"
           "when the bound says over 120 pushes); when it finds a solution, the exact search\n"
           "(the You's cell part of a state) kept to that many pushes looks for the fewest\n"
-          "moves among them. When it runs out, a search by features (boxes on goals, areas\n"
-          "of floor) with tunnel and goal-room macros takes the rest of the time; it\n"
-          "settles for more pushes. A solution not known to have the fewest moves is then\n"
-          "shortened a few pushes at a time. Reports moves, pushes, states searched, time\n"
-          "and which search found it, and says so when it gives up or finds that no\n"
-          "solution exists. The limits hold for all searches together; a progress line goes\n"
-          "to standard error.\n\n"
+          "moves among them. When it runs out, two searches take the rest of the time by\n"
+          "turns, in growing stretches: a search by features (boxes on goals in the packing\n"
+          "order, areas of floor) with tunnel and goal-room macros, and a search backwards\n"
+          "by pulls from the solved position; where one reaches a position the other has\n"
+          "seen (or the pull search one the pushes search saw), they are joined. These\n"
+          "settle for more pushes. A solution not known to have the fewest moves is then\n"
+          "shortened a few pushes at a time (moves optimisation). Reports moves, pushes,\n"
+          "states searched, time and which search found it, and says so when it gives up\n"
+          "or finds that no solution exists. The limits hold for all searches together; a\n"
+          "progress line goes to standard error.\n\n"
           "  --field N       only field N (1-based)\n"
           "  --from N --to M only fields N to M\n"
           "  --nodes N       give up after N states per search (default %ld)\n"
@@ -79,7 +82,8 @@ int solve(const Args& args) {
           "  --memory MB     states kept per search at most (default %d MB)\n"
           "  --quiet         no progress line on standard error\n"
           "  --search KIND   only one search: exact, pushes, weighted (the pushes search\n"
-          "                  with the bound counted three times) or features\n"
+          "                  with the bound counted three times), features, pulls, or\n"
+          "                  both (the feature and pull searches by turns)\n"
           "  --merged        the same as --search pushes\n"
           "  --optimise      no search: the stored solution of each field with fewer moves\n"
           "                  and no more pushes, where a search a few pushes at a time finds\n"
@@ -110,8 +114,9 @@ int solve(const Args& args) {
       only = "pushes";
     } else if (a == "--search") {
       only = value();
-      if (only != "exact" && only != "pushes" && only != "weighted" && only != "features") {
-        throw std::runtime_error("--search takes exact, pushes, weighted or features");
+      if (only != "exact" && only != "pushes" && only != "weighted" && only != "features" &&
+          only != "pulls" && only != "both") {
+        throw std::runtime_error("--search takes exact, pushes, weighted, features, pulls or both");
       }
     } else if (a == "--print") {
       print = true;
@@ -179,6 +184,8 @@ int solve(const Args& args) {
       SolverLimits one = limits;
       one.search = only == "exact"      ? SearchKind::exact
                    : only == "features" ? SearchKind::features
+                   : only == "pulls"    ? SearchKind::pulls
+                   : only == "both"     ? SearchKind::featuresAndPulls
                                         : SearchKind::pushes;
       if (only == "weighted") one.weight = 3;
       r = solveGrid(field.grid, field.startX, field.startY, one);
