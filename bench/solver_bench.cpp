@@ -9,9 +9,9 @@
 // KRET_BENCH_LEVELS. The collections are benchmark data: they are read where they are, never
 // copied into the data. --all-sizes also measures the levels that fit the area but cannot be stored
 // (an object or the You on a destination), on a grid made from the map directly. --nodes limits
-// the states each search expands; --progress shows the searches' progress lines; --search runs
-// one search alone (exact, pushes, features, pulls, or both of the last two by turns) in place
-// of solveBest, to see what stops it.
+// the states each search expands (default: no limit, the time and the memory stop it); --progress
+// shows the searches' progress lines; --search runs one search alone (exact, pushes, features,
+// pulls, or both of the last two by turns) in place of solveBest, to see what stops it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -73,13 +73,14 @@ int solve(const Args& args) {
           "settle for more pushes. A solution not known to have the fewest moves is then\n"
           "shortened a few pushes at a time (moves optimisation). Reports moves, pushes,\n"
           "states searched, time and which search found it, and says so when it gives up\n"
-          "or finds that no solution exists. The limits hold for all searches together; a\n"
-          "progress line goes to standard error.\n\n"
+          "or finds that no solution exists. The time and the memory hold for all searches\n"
+          "together, and they are what stops a search: no count of states does unless\n"
+          "--nodes gives one. A progress line goes to standard error.\n\n"
           "  --field N       only field N (1-based)\n"
           "  --from N --to M only fields N to M\n"
-          "  --nodes N       give up after N states per search (default %ld)\n"
-          "  --seconds S     give up after S seconds per search (default %.0f)\n"
-          "  --memory MB     states kept per search at most (default %d MB)\n"
+          "  --seconds S     give up after S seconds per field (default %.0f)\n"
+          "  --memory MB     states kept per field at most (default %d MB)\n"
+          "  --nodes N       also give up after N states per search (default: no limit)\n"
           "  --quiet         no progress line on standard error\n"
           "  --search KIND   only one search: exact, pushes, weighted (the pushes search\n"
           "                  with the bound counted three times), features, pulls, or\n"
@@ -92,7 +93,7 @@ int solve(const Args& args) {
           "  --update        store found solutions in SOURCE.txt (a stored one is kept when\n"
           "                  it has fewer pushes, or as many pushes and no more moves)\n"
           "Exit status 0 when every field was solved.\n",
-          limits.maxNodes, limits.maxSeconds, limits.maxMegabytes);
+          limits.maxSeconds, limits.maxMegabytes);
       return 0;
     } else if (a == "--field") {
       from = to = std::stoi(value());

@@ -112,7 +112,7 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
         result.limit = "met";
         break;
       }
-      if (result.nodes >= limits_.maxNodes) {
+      if (limits_.maxNodes > 0 && result.nodes >= limits_.maxNodes) {
         result.limit = "node limit";
         break;
       }

@@ -155,7 +155,7 @@ class Search {
         }
         progress.update(seconds, result.nodes, pushes_.size(), "bound", int(entry.f));
       }
-      if (result.nodes > limits_.maxNodes) {
+      if (limits_.maxNodes > 0 && result.nodes > limits_.maxNodes) {
         result.limit = "node limit";
         break;
       }
@@ -433,7 +433,7 @@ class PushSearch {
         progress.update(seconds, result.nodes, g_.size(), features_ ? "most packed" : "bound",
                         features_ ? mostPacked_ : int(lowest_));
       }
-      if (result.nodes > limits_.maxNodes) {
+      if (limits_.maxNodes > 0 && result.nodes > limits_.maxNodes) {
         result.limit = "node limit";
         break;
       }
@@ -992,7 +992,7 @@ SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const S
     pushes.reset();
     part.search = SearchKind::exact;
     part.maxPushes = result.pushes;
-    part.maxNodes = std::min(limits.maxNodes, exactNodes);
+    part.maxNodes = limits.maxNodes > 0 ? std::min(limits.maxNodes, exactNodes) : exactNodes;
     part.maxSeconds = left() * 0.5;
     const SolverResult exact = solveGrid(grid, startX, startY, part);
     nodes += exact.nodes;

@@ -14,7 +14,9 @@ namespace tools {
 enum class SearchKind { exact, pushes, features, pulls, featuresAndPulls };
 
 struct SolverLimits {
-  long maxNodes = 4'000'000;  // states expanded
+  // States expanded per search; 0: no limit, the time and the memory stop a search (a count
+  // would stop the cheap searches long before the time is up, the pull search after half a minute).
+  long maxNodes = 0;
   double maxSeconds = 60.0;
   // exact: the You's cell is part of a state, so the solution has the fewest pushes and, among
   // those, the fewest moves. pushes: states that differ only in where the You stands within one
