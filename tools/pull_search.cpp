@@ -12,6 +12,7 @@
 
 #include "assignment.h"
 #include "levels.h"
+#include "state_table.h"
 
 namespace tools {
 
@@ -46,7 +47,8 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
         limits_(limits),
         n_(int(boxes.size())),
         startPlayer_(player),
-        start_(std::move(boxes)) {
+        start_(std::move(boxes)),
+        table_(board, n_) {
     clock_ = std::chrono::steady_clock::now();
     weight_ = limits.weight > 1 ? limits.weight : 2;
     std::sort(start_.begin(), start_.end());
@@ -56,7 +58,6 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
       for (const auto& d : toStart_) reaches = reaches || d[size_t(c)] != unreachable;
       dead_[size_t(c)] = board.wall[size_t(c)] || !reaches;
     }
-    slots_.assign(size_t(1) << 16, 0);
     current_.resize(size_t(n_));
     child_.resize(size_t(n_));
     // The start as the search will meet it: its objects, the You's region.
@@ -126,7 +127,7 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
         break;
       }
       ++result.nodes;
-      if (h_[size_t(index)] == 0 && keys_[size_t(index)] == goalKey_ &&
+      if (h_[size_t(index)] == 0 && table_.key(index) == goalKey_ &&
           std::equal(start_.begin(), start_.end(), boxesOf(index))) {
         result.status = SolverStatus::solved;
         result.solution = finish(index, startPlayer_);
@@ -150,12 +151,7 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
   double elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - clock_).count();
   }
-  const uint16_t* boxesOf(int index) const { return &boxes_[size_t(index) * size_t(n_)]; }
-  uint64_t hashOf(const uint16_t* b, int key) const {
-    uint64_t h = board_.playerKey[size_t(key)];
-    for (int i = 0; i < n_; ++i) h += board_.boxKey[b[i]];
-    return h * 0x9E3779B97F4A7C15ull;
-  }
+  const uint16_t* boxesOf(int index) const { return table_.objects(index); }
 
   // The cheapest assignment of the objects to the cells where they start, by pulls alone.
   int bound(const uint16_t* b) {
@@ -190,45 +186,16 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
     return index;
   }
 
-  void grow() {
-    std::vector<uint64_t> slots(slots_.size() * 2, 0);
-    const size_t mask = slots.size() - 1;
-    for (size_t index = 0; index < g_.size(); ++index) {
-      const uint64_t hash = hashOf(boxesOf(int(index)), keys_[index]);
-      size_t s = hash & mask;
-      while (slots[s]) s = (s + 1) & mask;
-      slots[s] = (hash & 0xffffffff00000000ull) | (index + 1);
-    }
-    slots_.swap(slots);
-  }
-
-  // Whether the state is stored; otherwise keeps the slot where insert() puts it.
-  bool known(const uint16_t* b, int key) {
-    const uint64_t hash = hashOf(b, key);
-    const uint64_t tag = hash & 0xffffffff00000000ull;
-    if ((g_.size() + 1) * 2 > slots_.size()) grow();
-    const size_t mask = slots_.size() - 1;
-    size_t s = hash & mask;
-    for (; slots_[s]; s = (s + 1) & mask) {
-      if ((slots_[s] & 0xffffffff00000000ull) != tag) continue;
-      const int index = int(slots_[s] & 0xffffffffu) - 1;
-      if (keys_[size_t(index)] == key && std::equal(b, b + n_, boxesOf(index))) return true;
-    }
-    freeSlot_ = s;
-    freeTag_ = tag;
-    return false;
-  }
+  // Whether the state is stored; otherwise insert() may store it.
+  bool known(const uint16_t* b, int key) { return table_.findForAdd(b, key) >= 0; }
 
   void insert(const uint16_t* b, int key, int parent, int g, int h) {
-    const int index = int(g_.size());
     if (h < leastH_) leastH_ = h;
     if (other_ && met_.first < 0) {
       const int there = other_(b, key);
-      if (there >= 0) met_ = {there, index};
+      if (there >= 0) met_ = {there, table_.size()};
     }
-    slots_[freeSlot_] = freeTag_ | uint64_t(index + 1);
-    boxes_.insert(boxes_.end(), b, b + n_);
-    keys_.push_back(uint16_t(key));
+    const int index = table_.add(b, key);
     parents_.push_back(parent);
     g_.push_back(uint16_t(std::min(g, 0xffff)));
     h_.push_back(uint16_t(h));
@@ -241,7 +208,7 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
   void expand(int index) {
     std::copy(boxesOf(index), boxesOf(index) + n_, current_.begin());
     for (int i = 0; i < n_; ++i) boxAt_[current_[size_t(i)]] = int16_t(i + 1);
-    walker_.walk(board_, boxAt_, keys_[size_t(index)]);
+    walker_.walk(board_, boxAt_, table_.key(index));
     bound(current_.data());
     const int g = g_[size_t(index)];
     for (int i = 0; i < n_; ++i) {
@@ -274,17 +241,7 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
     for (int i = 0; i < n_; ++i) boxAt_[current_[size_t(i)]] = 0;
   }
 
-  int find(const uint16_t* b, int key) const {
-    const uint64_t hash = hashOf(b, key);
-    const uint64_t tag = hash & 0xffffffff00000000ull;
-    const size_t mask = slots_.size() - 1;
-    for (size_t s = hash & mask; slots_[s]; s = (s + 1) & mask) {
-      if ((slots_[s] & 0xffffffff00000000ull) != tag) continue;
-      const int index = int(slots_[s] & 0xffffffffu) - 1;
-      if (keys_[size_t(index)] == key && std::equal(b, b + n_, boxesOf(index))) return index;
-    }
-    return -1;
-  }
+  int find(const uint16_t* b, int key) const { return table_.find(b, key); }
 
   // The pulls from the solved position to the state, turned round: the pushes from it, the You
   // starting on `you`.
@@ -322,10 +279,8 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
   ReusableAssignment kept_;
   std::vector<int> cost_, row_;
   std::vector<uint16_t> current_, child_;
-  std::vector<uint64_t> slots_;
-  size_t freeSlot_ = 0;
-  uint64_t freeTag_ = 0;
-  std::vector<uint16_t> boxes_, keys_, g_, h_;
+  StateTable table_;
+  std::vector<uint16_t> g_, h_;
   std::vector<int32_t> parents_;
   std::vector<std::vector<int32_t>> buckets_;
   size_t lowest_ = 0;

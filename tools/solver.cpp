@@ -23,6 +23,7 @@
 #include "levels.h"
 #include "packing.h"
 #include "pull_search.h"
+#include "state_table.h"
 
 namespace tools {
 
@@ -123,9 +124,11 @@ size_t statesWithin(int megabytes, size_t bytes) {
 class Search {
  public:
   Search(const Board& board, std::vector<uint16_t> boxes, int player, const SolverLimits& limits)
-      : board_(board), limits_(limits), boxCount_(static_cast<int>(boxes.size())) {
+      : board_(board),
+        limits_(limits),
+        boxCount_(static_cast<int>(boxes.size())),
+        table_(board, boxCount_) {
     std::sort(boxes.begin(), boxes.end());
-    slots_.assign(1 << 16, -1);
     start_ = std::chrono::steady_clock::now();
     boxAt_.fill(0);
     for (uint16_t b : boxes) boxAt_[b] = 1;
@@ -194,9 +197,7 @@ class Search {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
 
-  const uint16_t* boxesOf(int index) const {
-    return &boxes_[static_cast<size_t>(index) * boxCount_];
-  }
+  const uint16_t* boxesOf(int index) const { return table_.objects(index); }
 
   bool solved(int index) const {
     const uint16_t* b = boxesOf(index);
@@ -208,56 +209,24 @@ class Search {
 
   int heuristic(const uint16_t* b) { return bound_(b, boxCount_); }
 
-  uint64_t hashOf(const uint16_t* b, int keyPlayer) const {
-    uint64_t h = board_.playerKey[keyPlayer];
-    for (int i = 0; i < boxCount_; ++i) h += board_.boxKey[b[i]];
-    return h;
-  }
-
-  void grow() {
-    std::vector<int32_t> slots(slots_.size() * 2, -1);
-    const size_t mask = slots.size() - 1;
-    for (int32_t index : slots_) {
-      if (index < 0) continue;
-      size_t s = hashes_[index] & mask;
-      while (slots[s] >= 0) s = (s + 1) & mask;
-      slots[s] = index;
-    }
-    slots_.swap(slots);
-  }
-
   // Adds or improves the state (sorted boxes, player); boxAt_ must show these boxes.
   void add(const uint16_t* b, int player, int parent, int pushes, uint32_t moves) {
     const int h = heuristic(b);
     if (h >= unreachable || (limits_.maxPushes > 0 && pushes + h > limits_.maxPushes)) return;
-    const int keyPlayer = player;
-    const uint64_t hash = hashOf(b, keyPlayer);
-    if (hashes_.size() * 2 >= slots_.size()) grow();
-    const size_t mask = slots_.size() - 1;
-    size_t s = hash & mask;
-    while (slots_[s] >= 0) {
-      const int index = slots_[s];
-      if (hashes_[index] == hash && keyPlayers_[index] == keyPlayer &&
-          std::equal(b, b + boxCount_, boxesOf(index))) {
-        if (closed_[index]) return;
-        if (pushes < pushes_[index] || (pushes == pushes_[index] && moves < moves_[index])) {
-          pushes_[index] = pushes;
-          moves_[index] = moves;
-          parents_[index] = parent;
-          players_[index] = static_cast<uint16_t>(player);
-          open_.push(
-              {static_cast<uint32_t>(pushes + h), moves, static_cast<uint32_t>(pushes), index});
-        }
-        return;
+    // The You's own cell is the key: states that differ only in where it stands stay apart.
+    int index = table_.findForAdd(b, player);
+    if (index >= 0) {
+      if (closed_[index]) return;
+      if (pushes < pushes_[index] || (pushes == pushes_[index] && moves < moves_[index])) {
+        pushes_[index] = pushes;
+        moves_[index] = moves;
+        parents_[index] = parent;
+        open_.push(
+            {static_cast<uint32_t>(pushes + h), moves, static_cast<uint32_t>(pushes), index});
       }
-      s = (s + 1) & mask;
+      return;
     }
-    const int index = static_cast<int>(hashes_.size());
-    slots_[s] = index;
-    hashes_.push_back(hash);
-    boxes_.insert(boxes_.end(), b, b + boxCount_);
-    players_.push_back(static_cast<uint16_t>(player));
-    keyPlayers_.push_back(static_cast<uint16_t>(keyPlayer));
+    index = table_.add(b, player);
     parents_.push_back(parent);
     pushes_.push_back(pushes);
     moves_.push_back(moves);
@@ -270,7 +239,7 @@ class Search {
     const int pushes = pushes_[index];
     const uint32_t moves = moves_[index];
     for (int i = 0; i < boxCount_; ++i) boxAt_[b[i]] = static_cast<int16_t>(i + 1);
-    walker_.walk(board_, boxAt_, players_[index]);
+    walker_.walk(board_, boxAt_, table_.key(index));
     std::vector<int> walkDistance(boxCount_ * 4, -1);
     for (int i = 0; i < boxCount_; ++i) {
       for (int k = 0; k < 4; ++k) {
@@ -321,7 +290,7 @@ class Search {
       for (int i = 0; i < boxCount_; ++i) boxAt_[before[i]] = 1;
       const int target = from - stepOf[k];
       walker_.walk(board_, boxAt_, target);  // distances to the target; downhill from the You
-      walker_.appendWalk(players_[chain[n - 1]], target, out);
+      walker_.appendWalk(table_.key(chain[n - 1]), target, out);
       for (int i = 0; i < boxCount_; ++i) boxAt_[before[i]] = 0;
       out += letterOf(static_cast<shared::Direction>(k), true);
     }
@@ -335,9 +304,7 @@ class Search {
   std::chrono::steady_clock::time_point start_;
   Occupancy boxAt_{};
   Walker walker_;
-  std::vector<int32_t> slots_;
-  std::vector<uint64_t> hashes_;
-  std::vector<uint16_t> boxes_, players_, keyPlayers_;
+  StateTable table_;
   std::vector<int32_t> parents_, pushes_;
   std::vector<uint32_t> moves_;
   std::vector<uint8_t> closed_;
@@ -368,10 +335,10 @@ class PushSearch {
         bound_(board),
         patterns_(board),
         corrals_(board),
-        packing_(board, boxes, player) {
+        packing_(board, boxes, player),
+        table_(board, n_) {
     std::sort(boxes.begin(), boxes.end());
     start_ = std::chrono::steady_clock::now();
-    slots_.assign(size_t(1) << 16, 0);
     current_.resize(size_t(n_));
     child_.resize(size_t(n_));
     if (features_) rooms_ = goalRooms(board, boxes, player);
@@ -388,16 +355,8 @@ class PushSearch {
 
   // The stored state of objects `b` (sorted) with the You's region named `key`, or -1.
   int find(const uint16_t* b, int key) const {
-    const uint64_t hash = hashOf(b, key);
-    const uint64_t tag = hash & 0xffffffff00000000ull;
-    const size_t mask = slots_.size() - 1;
-    for (size_t s = hash & mask; slots_[s]; s = (s + 1) & mask) {
-      if ((slots_[s] & 0xffffffff00000000ull) != tag) continue;
-      const int index = static_cast<int>(slots_[s] & 0xffffffffu) - 1;
-      if (keys_[size_t(index)] == key && std::equal(b, b + n_, boxesOf(index)))
-        return h_[size_t(index)] == deadBound ? -1 : index;
-    }
-    return -1;
+    const int index = table_.find(b, key);
+    return index >= 0 && h_[size_t(index)] == deadBound ? -1 : index;
   }
   // Each new state is looked up in `other`; one found there ends the search with limit "met".
   void meet(PullSearch* other) { other_ = other; }
@@ -486,7 +445,7 @@ class PushSearch {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
   size_t bytesPerState() const { return 2 * size_t(n_) + 56; }
-  const uint16_t* boxesOf(int index) const { return &boxes_[size_t(index) * size_t(n_)]; }
+  const uint16_t* boxesOf(int index) const { return table_.objects(index); }
   bool solved(int index) const {
     const uint16_t* b = boxesOf(index);
     for (int i = 0; i < n_; ++i) {
@@ -496,11 +455,6 @@ class PushSearch {
   }
   size_t priorityOf(int index) const {
     return size_t(g_[size_t(index)]) + size_t(limits_.weight * h_[size_t(index)] + 0.5);
-  }
-  uint64_t hashOf(const uint16_t* b, int key) const {
-    uint64_t h = board_.playerKey[size_t(key)];
-    for (int i = 0; i < n_; ++i) h += board_.boxKey[b[i]];
-    return h * 0x9E3779B97F4A7C15ull;
   }
 
   int nextByBound() {
@@ -547,18 +501,6 @@ class PushSearch {
     return count;
   }
 
-  void grow() {
-    std::vector<uint64_t> slots(slots_.size() * 2, 0);
-    const size_t mask = slots.size() - 1;
-    for (size_t index = 0; index < g_.size(); ++index) {
-      const uint64_t hash = hashOf(boxesOf(int(index)), keys_[index]);
-      size_t s = hash & mask;
-      while (slots[s]) s = (s + 1) & mask;
-      slots[s] = (hash & 0xffffffff00000000ull) | (index + 1);
-    }
-    slots_.swap(slots);
-  }
-
   void push(int index) {
     const size_t f = priorityOf(index);
     if (f >= buckets_.size()) buckets_.resize(f + 1);
@@ -582,36 +524,22 @@ class PushSearch {
   // True when the state is stored already (then improved when g is less, in the pushes search);
   // otherwise the slot where insert() puts it is kept.
   bool known(const uint16_t* b, int key, int player, int parent, int g) {
-    const uint64_t hash = hashOf(b, key);
-    const uint64_t tag = hash & 0xffffffff00000000ull;
-    if ((g_.size() + 1) * 2 > slots_.size()) grow();
-    const size_t mask = slots_.size() - 1;
-    size_t s = hash & mask;
-    for (; slots_[s]; s = (s + 1) & mask) {
-      if ((slots_[s] & 0xffffffff00000000ull) != tag) continue;
-      const int index = static_cast<int>(slots_[s] & 0xffffffffu) - 1;
-      if (keys_[size_t(index)] != key || !std::equal(b, b + n_, boxesOf(index))) continue;
-      if (h_[size_t(index)] != deadBound && g < g_[size_t(index)] && !features_) {
-        g_[size_t(index)] = static_cast<uint16_t>(g);
-        parents_[size_t(index)] = parent;
-        players_[size_t(index)] = static_cast<uint16_t>(player);
-        closed_[size_t(index)] = 0;
-        push(index);
-      }
-      return true;
+    const int index = table_.findForAdd(b, key);
+    if (index < 0) return false;
+    if (h_[size_t(index)] != deadBound && g < g_[size_t(index)] && !features_) {
+      g_[size_t(index)] = static_cast<uint16_t>(g);
+      parents_[size_t(index)] = parent;
+      players_[size_t(index)] = static_cast<uint16_t>(player);
+      closed_[size_t(index)] = 0;
+      push(index);
     }
-    freeSlot_ = s;
-    freeTag_ = tag;
-    return false;
+    return true;
   }
 
   // Stores a new state in the slot known() found for it. `h` is its bound on the pushes left.
   void insert(const uint16_t* b, int key, int player, int parent, int g, uint32_t weight,
               int components, int h) {
-    const int index = static_cast<int>(g_.size());
-    slots_[freeSlot_] = freeTag_ | uint64_t(index + 1);
-    boxes_.insert(boxes_.end(), b, b + n_);
-    keys_.push_back(static_cast<uint16_t>(key));
+    const int index = table_.add(b, key);
     players_.push_back(static_cast<uint16_t>(player));
     parents_.push_back(parent);
     g_.push_back(static_cast<uint16_t>(g));
@@ -811,10 +739,8 @@ class PushSearch {
   std::vector<int> areaQueue_, route_;
   std::vector<Push> moves_;
   std::vector<uint16_t> current_, child_;
-  std::vector<uint64_t> slots_;
-  size_t freeSlot_ = 0;
-  uint64_t freeTag_ = 0;
-  std::vector<uint16_t> boxes_, keys_, players_, g_, h_;
+  StateTable table_;
+  std::vector<uint16_t> players_, g_, h_;
   std::vector<int32_t> parents_;
   std::vector<uint8_t> closed_, components_;
   std::vector<uint32_t> weights_;
