@@ -54,17 +54,25 @@ void augment(int i, int n, const Cost& cost, std::vector<int>& u, std::vector<in
   } while (j0 != 0);
 }
 
+// The whole method: every row joins in turn, from fresh potentials.
+template <class Cost>
+void assignAll(int n, const Cost& cost, std::vector<int>& u, std::vector<int>& v,
+               std::vector<int>& p, std::vector<int>& way, std::vector<int>& minv,
+               std::vector<char>& used) {
+  u.assign(size_t(n) + 1, 0);
+  v.assign(size_t(n) + 1, 0);
+  p.assign(size_t(n) + 1, 0);
+  way.assign(size_t(n) + 1, 0);
+  minv.assign(size_t(n) + 1, infinite);
+  used.assign(size_t(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) augment(i, n, cost, u, v, p, way, minv, used);
+}
+
 }  // namespace
 
 const std::vector<int>& CheapestAssignment::operator()(const std::vector<int>& cost, int n) {
-  u_.assign(size_t(n) + 1, 0);
-  v_.assign(size_t(n) + 1, 0);
-  p_.assign(size_t(n) + 1, 0);
-  way_.assign(size_t(n) + 1, 0);
-  minv_.assign(size_t(n) + 1, infinite);
-  used_.assign(size_t(n) + 1, 0);
   const auto at = [&](int i, int j) { return cost[size_t(i - 1) * n + (j - 1)]; };
-  for (int i = 1; i <= n; ++i) augment(i, n, at, u_, v_, p_, way_, minv_, used_);
+  assignAll(n, at, u_, v_, p_, way_, minv_, used_);
   objectOf_.resize(size_t(n));
   for (int j = 1; j <= n; ++j) objectOf_[size_t(j - 1)] = p_[size_t(j)] - 1;
   return objectOf_;
@@ -73,14 +81,8 @@ const std::vector<int>& CheapestAssignment::operator()(const std::vector<int>& c
 int ReusableAssignment::solve(const std::vector<int>& cost, int n) {
   n_ = n;
   cost_ = cost;
-  u_.assign(size_t(n) + 1, 0);
-  v_.assign(size_t(n) + 1, 0);
-  p_.assign(size_t(n) + 1, 0);
-  way_.assign(size_t(n) + 1, 0);
-  minv_.assign(size_t(n) + 1, infinite);
-  used_.assign(size_t(n) + 1, 0);
   const auto at = [&](int i, int j) { return cost_[size_t(i - 1) * n + (j - 1)]; };
-  for (int i = 1; i <= n; ++i) augment(i, n, at, u_, v_, p_, way_, minv_, used_);
+  assignAll(n, at, u_, v_, p_, way_, minv_, used_);
   int total = 0;
   for (int j = 1; j <= n; ++j) total += at(p_[size_t(j)], j);
   return total;
