@@ -7,39 +7,28 @@
 #include <vector>
 
 #include "board.h"
+#include "map_grid.h"
 #include "packing.h"
 #include "solver.h"
 
 namespace {
 
-// A map as a grid; objects may stand on destinations ('*'), which a stored field cannot.
+// A map's board; objects may stand on destinations ('*'), which a stored field cannot.
 struct Map {
-  explicit Map(const std::vector<std::string>& rows) {
-    for (auto& column : grid) column.fill(shared::wallCell);
-    for (size_t r = 0; r < rows.size(); ++r) {
-      for (size_t c = 0; c < rows[r].size(); ++c) {
-        const char ch = rows[r][c];
-        grid[c + 1][r + 1] = ch == '#'   ? shared::wallCell
-                             : ch == '$' ? shared::objectCell
-                             : ch == '*' ? shared::placedCell
-                             : ch == '.' ? shared::destinationCell
-                                         : shared::floorCell;
-        if (ch == '@') player = tools::boardIndex(int(c) + 1, int(r) + 1);
-      }
-    }
-    board = tools::boardOfGrid(grid, boxes);
+  explicit Map(const std::vector<std::string>& rows) : layout(gridOfMap(rows)) {
+    player = tools::boardIndex(layout.column, layout.row);
+    board = tools::boardOfGrid(layout.grid, boxes);
   }
   // Solvable from here, by the exhaustive search.
   bool solvable() const {
     tools::SolverLimits limits;
     limits.search = tools::SearchKind::pushes;
-    const int column = player % tools::boardWidth, row = player / tools::boardWidth;
-    const tools::SolverResult r =
-        tools::solveGrid(grid, shared::cellX(column), shared::cellY(row), limits);
+    const tools::SolverResult r = tools::solveGrid(layout.grid, shared::cellX(layout.column),
+                                                   shared::cellY(layout.row), limits);
     EXPECT_NE(r.status, tools::SolverStatus::gaveUp);
     return r.status == tools::SolverStatus::solved;
   }
-  shared::Grid grid{};
+  MapGrid layout;
   tools::Board board;
   std::vector<uint16_t> boxes;
   int player = 0;

@@ -9,6 +9,7 @@
 #include "board.h"
 #include "deadlock.h"
 #include "levels.h"
+#include "map_grid.h"
 #include "packing.h"
 #include "pull_search.h"
 #include "solver.h"
@@ -41,6 +42,15 @@ struct Position {
   int player = 0;
 };
 
+// A row of objects over a row of destinations, closing them off, and a loose object above.
+const char* const rowOverDestinations =
+    "#########\n"
+    "#@   $ .#\n"
+    "#       #\n"
+    "#$$$$$$$#\n"
+    "#.......#\n"
+    "#########\n";
+
 int rowOf(int cell) {
   return cell / tools::boardWidth;
 }
@@ -48,13 +58,7 @@ int rowOf(int cell) {
 TEST(Corral, OnlyThePushesIntoAPiCorralAreTried) {
   // The row of objects closes off the destinations below it: every rim object can only go down,
   // and the You reaches each of those pushes, so the loose object above can wait.
-  const Position p(
-      "#########\n"
-      "#@   $ .#\n"
-      "#       #\n"
-      "#$$$$$$$#\n"
-      "#.......#\n"
-      "#########\n");
+  const Position p(rowOverDestinations);
   tools::CorralFinder corrals(p.board);
   const std::vector<tools::Push>& pushes = corrals.pushes(p.boxAt, p.walker);
   ASSERT_EQ(pushes.size(), 7u);
@@ -70,27 +74,13 @@ TEST(Corral, OnlyThePushesIntoAPiCorralAreTried) {
     const std::vector<tools::Level> levels = tools::parseLevels(map);
     // The second map stores objects on destinations, which a field cannot: build it by hand.
     if (std::string(map).find('*') != std::string::npos) {
-      shared::Grid grid{};
-      for (auto& column : grid) column.fill(shared::wallCell);
-      const std::vector<std::string>& rows = levels.at(0).rows;
-      int x = 0, y = 0;
-      for (size_t r = 0; r < rows.size(); ++r) {
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-          const char ch = rows[r][c];
-          grid[c + 1][r + 1] = ch == '#'   ? shared::wallCell
-                               : ch == '$' ? shared::objectCell
-                               : ch == '*' ? shared::placedCell
-                               : ch == '.' ? shared::destinationCell
-                                           : shared::floorCell;
-          if (ch == '@') x = int(c) + 1, y = int(r) + 1;
-        }
-      }
+      const MapGrid layout = gridOfMap(levels.at(0).rows);
       std::vector<uint16_t> boxes;
-      const tools::Board board = tools::boardOfGrid(grid, boxes);
+      const tools::Board board = tools::boardOfGrid(layout.grid, boxes);
       tools::Occupancy boxAt{};
       for (uint16_t b : boxes) boxAt[b] = 1;
       tools::Walker walker;
-      walker.walk(board, boxAt, tools::boardIndex(x, y));
+      walker.walk(board, boxAt, tools::boardIndex(layout.column, layout.row));
       tools::CorralFinder corrals(board);
       EXPECT_TRUE(corrals.pushes(boxAt, walker).empty());
     } else {
@@ -129,13 +119,7 @@ TEST(Corral, ACorralWhoseObjectsCannotBeSolvedIsLost) {
   EXPECT_EQ(result.status, tools::SolverStatus::unsolvable);
   EXPECT_EQ(result.nodes, 1);  // cut at the start
   // The row of objects above the destinations fills them, one push each.
-  const Position fine(
-      "#########\n"
-      "#@   $ .#\n"
-      "#       #\n"
-      "#$$$$$$$#\n"
-      "#.......#\n"
-      "#########\n");
+  const Position fine(rowOverDestinations);
   tools::CorralFinder fineCorrals(fine.board);
   ASSERT_FALSE(fineCorrals.pushes(fine.boxAt, fine.walker).empty());
   EXPECT_FALSE(fineCorrals.lost(fine.walker));
