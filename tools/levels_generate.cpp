@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -296,7 +297,8 @@ int generateLevels(const Args& args) {
                  "A random room is W x H cells with its outer walls (default 9 x 9, at most\n"
                  "21 x 23: a field).\n"
                  "With --rooms, the walls and goals of each level in ROOMS.txt are used instead\n"
-                 "of random ones (its boxes and player are ignored), N times each.\n");
+                 "of random ones (its boxes and player are ignored), N tries each; a level\n"
+                 "already written is not written again.\n");
     return wantsHelp(args) ? 0 : 2;
   }
   std::mt19937 random(static_cast<unsigned>(intArg(args, "--seed", 1)));
@@ -308,6 +310,7 @@ int generateLevels(const Args& args) {
   const int minPushes = intArg(args, "--min-pushes", 10);
   std::string out;
   int made = 0;
+  std::set<std::string> written;
   // The room of width x height cells at the top left of the field area, with a level's boxes and
   // player.
   auto emit = [&](const Board& board, int width, int height, const Puller::Result& result,
@@ -339,12 +342,15 @@ int generateLevels(const Args& args) {
       }
     }
     cells = shown;
-    out += "\n";
+    std::string map;
     for (int r = 0; r < height; ++r) {
       std::string row(cells.begin() + r * width, cells.begin() + (r + 1) * width);
       while (!row.empty() && row.back() == ' ') row.pop_back();
-      out += row + "\n";
+      map += row + "\n";
     }
+    // A drawn room tried again often ends in the same farthest position: write it once.
+    if (!written.insert(map).second) return;
+    out += "\n" + map;
     out += "Title: " + title + "\n";
     out += "; pushes " + std::to_string(result.pushes) + ", box changes " +
            std::to_string(result.boxChanges) + "\n";

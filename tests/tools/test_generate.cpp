@@ -4,6 +4,7 @@
 // written next to it. Both take a drawn room as the board of the floor joined to its destinations.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -105,6 +106,9 @@ TEST(GenerateLevels, RandomAndDrawnRoomsGiveProvenLevelsRepeatably) {
     }
     EXPECT_EQ(written[0], written[1]) << "the same seed gave other levels";
     EXPECT_GE(checkWritten(written[0], c.objects), 1u) << written[0];
+    std::set<std::vector<std::string>> maps;
+    for (const Level& level : tools::parseLevels(written[0]))
+      EXPECT_TRUE(maps.insert(level.rows).second) << "written twice:\n" << written[0];
   }
 }
 
