@@ -67,10 +67,10 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
     for (uint16_t g : full) boxAt_[g] = 0;
   }
 
-  SolverResult run(std::chrono::steady_clock::time_point until) {
+  SolverResult run(std::chrono::steady_clock::time_point until, size_t upTo) {
     SolverResult& result = result_;
     if (result.status == SolverStatus::solved ||
-        (!result.limit.empty() && result.limit != "time limit"))
+        (!result.limit.empty() && result.limit != "time limit" && result.limit != "turn"))
       return result;
     result.limit.clear();
     const size_t maxStates =
@@ -96,6 +96,10 @@ class PullSearch::Impl {  // all of it public: only PullSearch sees it
       }
       if (met_.first >= 0) {
         result.limit = "met";
+        break;
+      }
+      if (upTo > 0 && g_.size() >= upTo) {
+        result.limit = "turn";
         break;
       }
       if (limits_.maxNodes > 0 && result.nodes >= limits_.maxNodes) {
@@ -287,8 +291,8 @@ PullSearch::PullSearch(const Board& board, const std::vector<uint16_t>& boxes, i
 
 PullSearch::~PullSearch() = default;
 
-SolverResult PullSearch::run(std::chrono::steady_clock::time_point until) {
-  return impl_->run(until);
+SolverResult PullSearch::run(std::chrono::steady_clock::time_point until, size_t upTo) {
+  return impl_->run(until, upTo);
 }
 
 int PullSearch::find(const uint16_t* boxes, int key) const {

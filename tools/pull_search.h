@@ -27,8 +27,9 @@ SolverResult pullSearch(const Board& board, const std::vector<uint16_t>& boxes, 
                         const SolverLimits& limits);
 
 // The same search in stretches: run() searches on from where the last stretch stopped until
-// `until` (or a limit of its own) and says how far it got; a stretch stopped by the time alone
-// has limit "time limit" and can be followed by another.
+// `until`, or until it holds `upTo` states when that is not 0 (or a limit of its own), and says
+// how far it got; a stretch stopped by either alone has limit "time limit" or "turn" and can be
+// followed by another.
 class PullSearch {
  public:
   // `endNear`: when not -1, only solutions that leave the You in the region of that cell.
@@ -37,7 +38,7 @@ class PullSearch {
   ~PullSearch();
   PullSearch(const PullSearch&) = delete;
   PullSearch& operator=(const PullSearch&) = delete;
-  SolverResult run(std::chrono::steady_clock::time_point until);
+  SolverResult run(std::chrono::steady_clock::time_point until, size_t upTo = 0);
 
   // The stored state of objects `boxes` (sorted) with the You's region named by its smallest
   // cell `key`, or -1.

@@ -327,13 +327,15 @@ class PushSearch {
   std::string pathTo(int index) { return path(index); }
   int standOf(int index) const { return players_[size_t(index)]; }
 
-  // Searches on until `until`, from where the last call stopped: a search stopped by the time
-  // alone can be taken up again.
+  // Searches on until `until`, or until it holds `upTo` states when that is not 0, from where
+  // the last call stopped: a search stopped by either alone ("time limit", "turn") can be taken
+  // up again.
   SolverResult run(
-      std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max()) {
+      std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max(),
+      size_t upTo = 0) {
     SolverResult& result = result_;
     if (result.status != SolverStatus::gaveUp ||
-        (!result.limit.empty() && result.limit != "time limit"))
+        (!result.limit.empty() && result.limit != "time limit" && result.limit != "turn"))
       return result;
     result.limit.clear();
     const auto begun = std::chrono::steady_clock::now();
@@ -361,6 +363,10 @@ class PushSearch {
       }
       if (met_.first >= 0) {
         result.limit = "met";
+        break;
+      }
+      if (upTo > 0 && g_.size() >= upTo) {
+        result.limit = "turn";
         break;
       }
       const int index = features_ ? nextByFeatures() : nextByBound();
@@ -769,6 +775,11 @@ bool setUp(const shared::Grid& grid, int startX, int startY, Setup& setup) {
 // 40 s about three parts to one: the long way home is found early or not at all, while the
 // pull search, with its start order, finishes large rooms alone in half a minute, meeting the
 // feature search's states near the start.
+// A stretch ends when the search holds so many states, not on the clock, so that a run meets
+// where it met before whatever the machine's load. Each search stores its states at a steady
+// rate from field to field (where the states it expands a second differ fivefold), so the
+// shares in states stay near those in time: the feature search's first stretch is about
+// 0.75 s, the pull search's about 0.25 s.
 SolverResult featuresAndPulls(const Setup& s, const SolverLimits& limits,
                               PushSearch* near = nullptr) {
   SolverLimits half = limits;
@@ -786,23 +797,22 @@ SolverResult featuresAndPulls(const Setup& s, const SolverLimits& limits,
     const int there = near ? near->find(b, key) : -1;
     return there >= 0 ? 2 * there + 1 : -1;
   });
-  const auto start = std::chrono::steady_clock::now();
-  const auto end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                               std::chrono::duration<double>(limits.maxSeconds));
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(limits.maxSeconds));
   SolverResult ahead, back;
   bool aheadOn = true, backOn = true;
-  for (double stretch = 0.75, backStretch = 0.25;
+  double aheadUpTo = 0, backUpTo = 0;
+  for (double stretch = 125'000, backStretch = 150'000;
        (aheadOn || backOn) && std::chrono::steady_clock::now() < end;
        stretch *= 1.2, backStretch *= 1.8) {
     for (int turn = 0; turn < 2; ++turn) {
       if (!(turn == 0 ? aheadOn : backOn)) continue;
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= end) break;
-      const auto until = std::min(
-          end, now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(turn == 0 ? stretch : backStretch)));
+      if (std::chrono::steady_clock::now() >= end) break;
+      double& upTo = turn == 0 ? aheadUpTo : backUpTo;
+      upTo += turn == 0 ? stretch : backStretch;
       SolverResult& r = turn == 0 ? ahead : back;
-      r = turn == 0 ? forwards.run(until) : backwards.run(until);
+      r = turn == 0 ? forwards.run(end, size_t(upTo)) : backwards.run(end, size_t(upTo));
       if (r.limit == "met") {
         auto [there, here] = forwards.met();
         PushSearch* from = &forwards;
@@ -827,7 +837,7 @@ SolverResult featuresAndPulls(const Setup& s, const SolverLimits& limits,
                              : "pull search: not the fewest pushes";
         return r;
       }
-      if (r.limit != "time limit") (turn == 0 ? aheadOn : backOn) = false;
+      if (r.limit != "turn") (turn == 0 ? aheadOn : backOn) = false;
     }
   }
   ahead.nodes += back.nodes;

@@ -67,13 +67,14 @@ int pushLowerBound(const shared::Grid& grid);
 // is over 120 pushes); when it finds them, the exact search kept to that many pushes, up to
 // exactNodes states, for the fewest moves among them; when it runs out, on a field of two rooms
 // joined through one cell (rooms.h) a room at a time with 30 % of the time left, and then the
-// feature search and the pull search by turns, in growing stretches, with the time left (three
-// parts to one at first, the pull search's share growing to three parts to one of its own), joined
-// where they reach the same position; the pull search also meets the states of the pushes search,
-// kept while they take no more than half the memory (the other two share what is left). A
-// solution not known to have the fewest moves then goes through optimiseMoves with up to a fifth
-// of the time. The result's method says which search found it and whether its moves were
-// optimised; *usedExact whether the exact search did.
+// feature search and the pull search by turns, in growing stretches of states (not of time, so
+// that they meet the same way on a loaded machine), with the time left (three parts to one at
+// first, the pull search's share growing to three parts to one of its own), joined where they reach
+// the same position; the pull search also meets the states of the pushes search, kept while they
+// take no more than half the memory (the other two share what is left). A solution not known to
+// have the fewest moves then goes through optimiseMoves with up to a fifth of the time. The
+// result's method says which search found it and whether its moves were optimised; *usedExact
+// whether the exact search did.
 constexpr long exactNodes = 300'000;
 SolverResult solveBest(const shared::Grid& grid, int startX, int startY, const SolverLimits& limits,
                        bool* usedExact = nullptr);

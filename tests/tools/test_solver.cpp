@@ -250,18 +250,24 @@ TEST(PullSearch, FillsARowOfDestinationsBackwards) {
   ASSERT_EQ(features.status, tools::SolverStatus::solved);
   EXPECT_LT(pulls.nodes * 3, features.nodes);
 
-  // Taken up again stretch by stretch, the search goes on where it stopped: the same solution.
+  // Taken up again stretch by stretch, each ended by the clock or by the count of states it
+  // holds, the search goes on where it stopped: the same solution.
   const Position p(map);
-  tools::PullSearch search(p.board, p.boxes, p.player, tools::SolverLimits{});
-  tools::SolverResult stretch;
-  int stretches = 0;
-  do {
-    stretch = search.run(std::chrono::steady_clock::now());
-    ++stretches;
-  } while (stretch.status != tools::SolverStatus::solved && stretch.limit == "time limit");
-  EXPECT_GT(stretches, 1);
-  EXPECT_EQ(stretch.solution, pulls.solution);
-  EXPECT_EQ(stretch.nodes, pulls.nodes);
+  for (const bool byStates : {false, true}) {
+    SCOPED_TRACE(byStates ? "by states" : "by the clock");
+    tools::PullSearch search(p.board, p.boxes, p.player, tools::SolverLimits{});
+    tools::SolverResult stretch;
+    size_t stretches = 0;
+    do {
+      ++stretches;
+      stretch = byStates ? search.run(std::chrono::steady_clock::time_point::max(), 20 * stretches)
+                         : search.run(std::chrono::steady_clock::now());
+    } while (stretch.status != tools::SolverStatus::solved &&
+             stretch.limit == (byStates ? "turn" : "time limit"));
+    EXPECT_GT(stretches, 1u);
+    EXPECT_EQ(stretch.solution, pulls.solution);
+    EXPECT_EQ(stretch.nodes, pulls.nodes);
+  }
 }
 
 TEST(PullSearch, MeetsTheFeatureSearchHalfWay) {
