@@ -278,8 +278,9 @@ class Search {
 //   areas of floor the objects divide the field into); the cells take turns, and each gives
 //   its state with the least bound on the pushes left and, among those, of least weight, where
 //   a push that improves a feature weighs nothing and any other push one. This search also pushes
-//   an object on through a tunnel and takes an object that reaches the entrance of a goal room
-//   straight to the room's next destination.
+//   an object on through a tunnel, takes an object that reaches the entrance of a goal room
+//   straight to the room's next destination, and any object off the destinations that can get
+//   to a free destination next in the packing order, the others standing still, straight there.
 // Both cut off pushes into dead cells, frozen objects, lost small patterns and, when an area the
 // You cannot reach is a PI-corral, every push that does not go into it; a position with a lost
 // corral is not expanded.
@@ -592,7 +593,6 @@ class PushSearch {
 
   void expand(int index) {
     std::copy(boxesOf(index), boxesOf(index) + n_, current_.begin());
-    const int g = g_[size_t(index)];
     for (int i = 0; i < n_; ++i) boxAt_[current_[size_t(i)]] = static_cast<int16_t>(i + 1);
     walker_.walk(board_, boxAt_, players_[size_t(index)]);
     const std::vector<Push>& corral = corrals_.pushes(boxAt_, walker_);
@@ -646,33 +646,129 @@ class PushSearch {
           }
         }
       }
-      moveObject(current_.data(), n_, origin, to, child_.data());
-      // One push changes the You's region near the object only, mostly.
-      int key = pushes == 1 ? walker_.smallestAfter(board_, boxAt_, origin, to) : -1;
-      if (key < 0) {
-        keyWalker_.walk(board_, boxAt_, from);
-        key = keyWalker_.smallest();
-      }
-      // A known state is only improved; the tests and figures are for new ones.
-      if (!known(child_.data(), key, from, index, g + pushes) && !lost(to)) {
-        uint32_t weight = 0;
-        int components = 0;
-        if (features_) {
-          components = pushes == 1 ? componentsAfter(index, origin, to) : -1;
-          if (components < 0) components = componentsOf();
-          // Filling a destination out of its packing order is no progress.
-          const bool packs = board_.goal[size_t(to)] && !board_.goal[size_t(origin)] &&
-                             packing_.inOrder(boxAt_, to);
-          weight =
-              weights_[size_t(index)] + (packs || components < components_[size_t(index)] ? 0 : 1);
-        }
-        insert(child_.data(), key, from, index, g + pushes, weight, components,
-               bound_.moved(origin, to));
-      }
+      child(index, origin, from, to, pushes);
       boxAt_[size_t(to)] = 0;
       boxAt_[size_t(origin)] = id;
     }
+    if (features_ && corral.empty()) {
+      packingRoutes();
+      for (const Route& r : routes_) {
+        const int16_t id = boxAt_[size_t(r.origin)];
+        boxAt_[size_t(r.origin)] = 0;
+        boxAt_[size_t(r.target)] = id;
+        child(index, r.origin, r.target - stepOf[size_t(r.last)], r.target, r.pushes);
+        boxAt_[size_t(r.target)] = 0;
+        boxAt_[size_t(r.origin)] = id;
+      }
+    }
     for (int i = 0; i < n_; ++i) boxAt_[current_[size_t(i)]] = 0;
+  }
+
+  // The state after the object on `origin` went to `to` in `pushes` pushes, the You last on
+  // `from` (boxAt_ shows it moved), added when it is new and not lost.
+  void child(int index, int origin, int from, int to, int pushes) {
+    const int g = g_[size_t(index)];
+    moveObject(current_.data(), n_, origin, to, child_.data());
+    // One push changes the You's region near the object only, mostly.
+    int key = pushes == 1 ? walker_.smallestAfter(board_, boxAt_, origin, to) : -1;
+    if (key < 0) {
+      keyWalker_.walk(board_, boxAt_, from);
+      key = keyWalker_.smallest();
+    }
+    // A known state is only improved; the tests and figures are for new ones.
+    if (known(child_.data(), key, from, index, g + pushes) || lost(to)) return;
+    uint32_t weight = 0;
+    int components = 0;
+    if (features_) {
+      components = componentsAfter(index, origin, to);
+      if (components < 0) components = componentsOf();
+      // Filling a destination out of its packing order is no progress.
+      const bool packs =
+          board_.goal[size_t(to)] && !board_.goal[size_t(origin)] && packing_.inOrder(boxAt_, to);
+      weight = weights_[size_t(index)] + (packs || components < components_[size_t(index)] ? 0 : 1);
+    }
+    insert(child_.data(), key, from, index, g + pushes, weight, components,
+           bound_.moved(origin, to));
+  }
+
+  // The packing advice: each object off the destinations that can be pushed, the others
+  // standing still, onto a free destination that is in packing order now, taken there in one
+  // move (the fewest pushes), so that a room far from its objects is filled a destination a
+  // move rather than a push at a time. walker_ is the You's walk in the position.
+  void packingRoutes() {
+    routes_.clear();
+    ++targetStamp_;
+    targets_.clear();
+    for (size_t k = 0; k < board_.goals.size(); ++k) {
+      const int c = board_.goals[k];
+      if (boxAt_[size_t(c)] || !packing_.inOrder(boxAt_, c)) continue;
+      target_[size_t(c)] = targetStamp_;
+      targets_.push_back(int(k));
+    }
+    if (targets_.empty()) return;
+    const auto open = [&](int c) { return !board_.wall[size_t(c)] && !boxAt_[size_t(c)]; };
+    for (int i = 0; i < n_; ++i) {
+      const int origin = current_[size_t(i)];
+      if (board_.goal[size_t(origin)]) continue;
+      // Alone on the board it must reach one of them at least.
+      bool reaches = false;
+      for (int k : targets_)
+        reaches = reaches || board_.pushesToGoal[size_t(k)][size_t(origin)] < unreachable;
+      if (!reaches) continue;
+      size_t found = 0;
+      const int16_t id = boxAt_[size_t(origin)];
+      ++routeStamp_;
+      routeQueue_.clear();
+      // States: the object on a cell, the You behind it after a push in direction k.
+      const auto reach = [&](int cell, int k, int pushes) {
+        const size_t state = size_t(cell) * 4 + size_t(k);
+        if (routeSeen_[state] == routeStamp_) return;
+        routeSeen_[state] = routeStamp_;
+        routePushes_[state] = int16_t(pushes);
+        routeQueue_.push_back(int(state));
+      };
+      for (int k = 0; k < 4; ++k) {
+        const int ahead = origin + stepOf[size_t(k)];
+        if (walker_.reached(origin - stepOf[size_t(k)]) && open(ahead) &&
+            !board_.dead[size_t(ahead)])
+          reach(ahead, k, 1);
+      }
+      boxAt_[size_t(origin)] = 0;
+      for (size_t at = 0; at < routeQueue_.size(); ++at) {
+        const int state = routeQueue_[at], cell = state / 4, k = state % 4;
+        const int pushes = routePushes_[size_t(state)];
+        if (target_[size_t(cell)] == targetStamp_ && targetSeen_[size_t(cell)] != routeStamp_) {
+          targetSeen_[size_t(cell)] = routeStamp_;
+          if (pushes > 1) routes_.push_back({origin, cell, k, pushes});
+          if (++found == targets_.size()) break;
+        }
+        boxAt_[size_t(cell)] = id;
+        const int you = cell - stepOf[size_t(k)];
+        int sides = 0;
+        const bool joined = joinedAround(board_, boxAt_, cell, sides);
+        bool walked = false;
+        for (int d = 0; d < 4; ++d) {
+          const int behind = cell - stepOf[size_t(d)], ahead = cell + stepOf[size_t(d)];
+          if (!open(ahead) || board_.dead[size_t(ahead)] || !open(behind)) continue;
+          if (routeSeen_[size_t(ahead) * 4 + size_t(d)] == routeStamp_) continue;
+          if (behind != you && !joined) {
+            if (!walked) routeWalker_.walk(board_, boxAt_, you);
+            walked = true;
+            if (!routeWalker_.reached(behind)) continue;
+          }
+          reach(ahead, d, pushes + 1);
+        }
+        boxAt_[size_t(cell)] = 0;
+      }
+      boxAt_[size_t(origin)] = id;
+    }
+    // One object a destination: the one of the fewest pushes.
+    std::sort(routes_.begin(), routes_.end(), [](const Route& a, const Route& b) {
+      return std::tie(a.target, a.pushes) < std::tie(b.target, b.pushes);
+    });
+    routes_.erase(std::unique(routes_.begin(), routes_.end(),
+                              [](const Route& a, const Route& b) { return a.target == b.target; }),
+                  routes_.end());
   }
 
   // The moves from the start to the state: walks and pushes.
@@ -729,6 +825,18 @@ class PushSearch {
   SideAreas sideAreas_;
   std::vector<int> areaQueue_, route_;
   std::vector<Push> moves_;
+  struct Route {
+    int origin, target, last, pushes;
+  };
+  std::vector<Route> routes_;
+  std::array<uint32_t, boardCells> target_{}, targetSeen_{};
+  uint32_t targetStamp_ = 0;
+  std::vector<int> targets_;
+  std::vector<uint32_t> routeSeen_ = std::vector<uint32_t>(size_t(boardCells) * 4);
+  std::vector<int16_t> routePushes_ = std::vector<int16_t>(size_t(boardCells) * 4);
+  uint32_t routeStamp_ = 0;
+  std::vector<int> routeQueue_;
+  Walker routeWalker_;
   std::vector<uint16_t> current_, child_;
   StateTable table_;
   std::vector<uint16_t> players_, g_, h_;

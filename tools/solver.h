@@ -22,7 +22,8 @@ struct SolverLimits {
   // those, the fewest moves. pushes: states that differ only in where the You stands within one
   // region are merged: still the fewest pushes, but the moves are only those of the first push
   // sequence found; a much smaller search. features: a search by features of the position with
-  // tunnel and goal-room macros, for rooms too large for the others; any number of pushes.
+  // tunnel and goal-room macros and objects taken straight to the next destinations of the
+  // packing order, for rooms too large for the others; any number of pushes.
   // pulls: backwards from the solved position (pull_search.h); any number of pushes.
   // featuresAndPulls: those two by turns, joined where they reach the same position.
   SearchKind search = SearchKind::exact;

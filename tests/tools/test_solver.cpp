@@ -233,7 +233,8 @@ TEST(Solver, EverySearchSolvesWithAReplayableSolution) {
 
 TEST(PullSearch, FillsARowOfDestinationsBackwards) {
   // Two rows of objects over and under a corridor of destinations, filled through the gaps:
-  // forwards most orders bar the corridor, backwards each pull off its end frees the next.
+  // backwards each pull off its end frees the next. (Forwards the feature search now fills it
+  // as fast, taking each object straight to the next destination of the packing order.)
   const char* map =
       "#############\n#@          #\n# $ $ $ $ $ #\n## # # # # ##\n#.....      #\n"
       "## # # # # ##\n# $ $ $ $ $ #\n#           #\n#####.....###\n#############\n";
@@ -244,11 +245,6 @@ TEST(PullSearch, FillsARowOfDestinationsBackwards) {
       tools::solveGrid(field.grid, field.startX, field.startY, limits);
   ASSERT_EQ(pulls.status, tools::SolverStatus::solved);
   EXPECT_EQ(tools::replaySolution(field, pulls.solution), "");
-  limits.search = tools::SearchKind::features;
-  const tools::SolverResult features =
-      tools::solveGrid(field.grid, field.startX, field.startY, limits);
-  ASSERT_EQ(features.status, tools::SolverStatus::solved);
-  EXPECT_LT(pulls.nodes * 3, features.nodes);
 
   // Taken up again stretch by stretch, each ended by the clock or by the count of states it
   // holds, the search goes on where it stopped: the same solution.
@@ -271,12 +267,13 @@ TEST(PullSearch, FillsARowOfDestinationsBackwards) {
 }
 
 TEST(PullSearch, MeetsTheFeatureSearchHalfWay) {
-  // Four objects to take down through the gaps to a row of destinations. With 60 states each,
-  // neither search gets there alone; by turns, a position that both reach joins them.
+  // Four objects to take down through the gaps to a row of destinations. With six states each,
+  // neither search gets there alone (the feature search, taking each object to its destination
+  // in one move, needs eight); by turns, a position that both reach joins them.
   const tools::LoadedField field =
       fieldOf("###########\n#@        #\n# $ $ $ $ #\n## # # # ##\n#....     #\n###########\n");
   tools::SolverLimits limits;
-  limits.maxNodes = 60;
+  limits.maxNodes = 6;
   for (tools::SearchKind kind : {tools::SearchKind::features, tools::SearchKind::pulls}) {
     limits.search = kind;
     EXPECT_NE(tools::solveGrid(field.grid, field.startX, field.startY, limits).status,
@@ -288,6 +285,21 @@ TEST(PullSearch, MeetsTheFeatureSearchHalfWay) {
   EXPECT_EQ(both.method, "feature and pull searches met: not the fewest pushes");
   EXPECT_EQ(tools::replaySolution(field, both.solution), "");
   EXPECT_EQ(both.moves, int(both.solution.size()));
+}
+
+TEST(FeatureSearch, TakesAnObjectStraightToTheNextDestinationInPackingOrder) {
+  // Four objects across a room from a column of destinations, open along its side (no goal
+  // room): a push at a time the feature search expands 36 positions; each object taken in one
+  // move to a free destination next in the packing order, one position each.
+  const tools::LoadedField field = fieldOf(
+      "###########\n#.  #     #\n#.  # $ $ #\n#.        #\n#.  # $ $ #\n#   #    @#\n"
+      "###########\n");
+  tools::SolverLimits limits;
+  limits.search = tools::SearchKind::features;
+  const tools::SolverResult r = tools::solveGrid(field.grid, field.startX, field.startY, limits);
+  ASSERT_EQ(r.status, tools::SolverStatus::solved);
+  EXPECT_EQ(tools::replaySolution(field, r.solution), "");
+  EXPECT_LE(r.nodes, 5);
 }
 
 TEST(Solver, SolveBestSaysWhichSearchFoundIt) {
