@@ -372,47 +372,74 @@ std::vector<GoalRoom> goalRooms(const Board& board, const std::vector<uint16_t>&
   return rooms;
 }
 
-bool routeOfBox(const Board& board, Occupancy& boxAt, int player, int from, int to, int last,
-                std::vector<int>& directions) {
-  directions.clear();
-  if (from == to) return true;
-  // States: the object at a cell, the You behind it after pushing in direction k.
-  constexpr int start = -1;
-  std::vector<int> parent(size_t(boardCells) * 4, -2);
-  std::vector<int> queue;
-  Walker walker;
+int ObjectRoutes::search(const Board& board, Occupancy& boxAt, const Walker& reach, int from,
+                         const std::function<bool(const State&)>& done) {
+  ++stamp_;
+  queue_.clear();
   const int16_t mark = boxAt[size_t(from)];
-  auto expand = [&](int cell, int you, int self) {
-    walker.walk(board, boxAt, you);
-    for (int k = 0; k < 4; ++k) {
-      const int behind = cell - stepOf[size_t(k)], ahead = cell + stepOf[size_t(k)];
-      if (!walker.reached(behind) || board.wall[size_t(ahead)] || boxAt[size_t(ahead)] ||
-          board.dead[size_t(ahead)])
-        continue;
-      const size_t state = size_t(ahead) * 4 + size_t(k);
-      if (parent[state] != -2) continue;
-      parent[state] = self;
-      queue.push_back(int(state));
-    }
+  const auto open = [&](int c) { return !board.wall[size_t(c)] && !boxAt[size_t(c)]; };
+  // States: the object at a cell, the You behind it after pushing in direction k.
+  const auto add = [&](int cell, int k, int pushes, int parent) {
+    const size_t state = size_t(cell) * 4 + size_t(k);
+    if (seen_[state] == stamp_) return;
+    seen_[state] = stamp_;
+    parent_[state] = parent;
+    pushes_[state] = int16_t(pushes);
+    queue_.push_back(int(state));
   };
-  expand(from, player, start);
+  for (int k = 0; k < 4; ++k) {
+    const int ahead = from + stepOf[size_t(k)];
+    if (reach.reached(from - stepOf[size_t(k)]) && open(ahead) && !board.dead[size_t(ahead)])
+      add(ahead, k, 1, -1);
+  }
   boxAt[size_t(from)] = 0;
   int found = -1;
-  for (size_t at = 0; at < queue.size(); ++at) {
-    const int state = queue[at];
-    const int cell = state / 4, k = state % 4;
-    if (cell == to && (last < 0 || k == last)) {
+  for (size_t at = 0; at < queue_.size(); ++at) {
+    const int state = queue_[at], cell = state / 4, k = state % 4;
+    const int pushes = pushes_[size_t(state)];
+    if (done({cell, k, pushes})) {
       found = state;
       break;
     }
     boxAt[size_t(cell)] = mark;
-    expand(cell, cell - stepOf[size_t(k)], state);
+    const int you = cell - stepOf[size_t(k)];
+    // Where the open sides are joined round the object, the You gets to each of them.
+    int sides = 0;
+    const bool joined = joinedAround(board, boxAt, cell, sides);
+    bool walked = false;
+    for (int d = 0; d < 4; ++d) {
+      const int behind = cell - stepOf[size_t(d)], ahead = cell + stepOf[size_t(d)];
+      if (!open(ahead) || board.dead[size_t(ahead)] || !open(behind)) continue;
+      if (seen_[size_t(ahead) * 4 + size_t(d)] == stamp_) continue;
+      if (behind != you && !joined) {
+        if (!walked) side_.walk(board, boxAt, you);
+        walked = true;
+        if (!side_.reached(behind)) continue;
+      }
+      add(ahead, d, pushes + 1, state);
+    }
     boxAt[size_t(cell)] = 0;
   }
   boxAt[size_t(from)] = mark;
-  if (found < 0) return false;
-  for (int s = found; s != start; s = parent[size_t(s)]) directions.push_back(s % 4);
+  return found;
+}
+
+void ObjectRoutes::directionsTo(int state, std::vector<int>& directions) const {
+  directions.clear();
+  for (int s = state; s >= 0; s = parent_[size_t(s)]) directions.push_back(s % 4);
   std::reverse(directions.begin(), directions.end());
+}
+
+bool ObjectRoutes::route(const Board& board, Occupancy& boxAt, int player, int from, int to,
+                         int last, std::vector<int>& directions) {
+  directions.clear();
+  if (from == to) return true;
+  start_.walk(board, boxAt, player);
+  const int found = search(board, boxAt, start_, from, [&](const State& s) {
+    return s.cell == to && (last < 0 || s.direction == last);
+  });
+  if (found < 0) return false;
+  directionsTo(found, directions);
   return true;
 }
 

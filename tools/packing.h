@@ -7,6 +7,7 @@
 // computed once per field, by moving the objects off those cells one layer at a time.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "board.h"
@@ -24,11 +25,37 @@ struct GoalRoom {
 // order is found are left out.
 std::vector<GoalRoom> goalRooms(const Board& board, const std::vector<uint16_t>& boxes, int player);
 
-// The pushes that take the object at `from` to `to` with the other objects of `boxAt` standing
-// still and the You at `player`: fewest pushes, as directions, the last one `last` unless that is
-// -1; false when there is no way. `boxAt` must show the object at `from`.
-bool routeOfBox(const Board& board, Occupancy& boxAt, int player, int from, int to, int last,
-                std::vector<int>& directions);
+// The ways of one object with the other objects standing still: a breadth-first search over
+// (cell of the object, side the You pushed it from), fewest pushes first. The marks are stamps
+// and the buffers are kept, so a new search costs nothing to clear.
+class ObjectRoutes {
+ public:
+  // A state of the search: the object on `cell` after `pushes` pushes, the last in `direction`.
+  struct State {
+    int cell, direction, pushes;
+  };
+  // Searches from the object on `from` (boxAt shows it there; `reach` is the You's walk in
+  // that position) until `done` says so for a state as it comes up, fewest pushes first, or no
+  // state is left. Returns that state's number for directionsTo(), or -1.
+  int search(const Board& board, Occupancy& boxAt, const Walker& reach, int from,
+             const std::function<bool(const State&)>& done);
+  // The directions of the pushes that lead to state `state` of the last search.
+  void directionsTo(int state, std::vector<int>& directions) const;
+
+  // The pushes that take the object at `from` to `to` with the You at `player`: fewest pushes,
+  // as directions, the last one `last` unless that is -1; false when there is no way. `boxAt`
+  // must show the object at `from`.
+  bool route(const Board& board, Occupancy& boxAt, int player, int from, int to, int last,
+             std::vector<int>& directions);
+
+ private:
+  std::vector<uint32_t> seen_ = std::vector<uint32_t>(size_t(boardCells) * 4);
+  std::vector<int32_t> parent_ = std::vector<int32_t>(size_t(boardCells) * 4);
+  std::vector<int16_t> pushes_ = std::vector<int16_t>(size_t(boardCells) * 4);
+  uint32_t stamp_ = 0;
+  std::vector<int> queue_;
+  Walker start_, side_;
+};
 
 // The order in which the destinations of a field can be filled, wherever they lie: in rooms with
 // several entrances, in clusters, with objects on some of them at the start. From the solved

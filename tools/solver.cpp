@@ -635,7 +635,8 @@ class PushSearch {
           ++pushes;
         }
         int target = 0;
-        if (roomAt(to, target) >= 0 && routeOfBox(board_, boxAt_, from, to, target, -1, route_)) {
+        if (roomAt(to, target) >= 0 &&
+            objectRoutes_.route(board_, boxAt_, from, to, target, -1, route_)) {
           // Straight to the room's next destination.
           boxAt_[size_t(to)] = 0;
           boxAt_[size_t(target)] = id;
@@ -706,7 +707,6 @@ class PushSearch {
       targets_.push_back(int(k));
     }
     if (targets_.empty()) return;
-    const auto open = [&](int c) { return !board_.wall[size_t(c)] && !boxAt_[size_t(c)]; };
     for (int i = 0; i < n_; ++i) {
       const int origin = current_[size_t(i)];
       if (board_.goal[size_t(origin)]) continue;
@@ -716,51 +716,14 @@ class PushSearch {
         reaches = reaches || board_.pushesToGoal[size_t(k)][size_t(origin)] < unreachable;
       if (!reaches) continue;
       size_t found = 0;
-      const int16_t id = boxAt_[size_t(origin)];
       ++routeStamp_;
-      routeQueue_.clear();
-      // States: the object on a cell, the You behind it after a push in direction k.
-      const auto reach = [&](int cell, int k, int pushes) {
-        const size_t state = size_t(cell) * 4 + size_t(k);
-        if (routeSeen_[state] == routeStamp_) return;
-        routeSeen_[state] = routeStamp_;
-        routePushes_[state] = int16_t(pushes);
-        routeQueue_.push_back(int(state));
-      };
-      for (int k = 0; k < 4; ++k) {
-        const int ahead = origin + stepOf[size_t(k)];
-        if (walker_.reached(origin - stepOf[size_t(k)]) && open(ahead) &&
-            !board_.dead[size_t(ahead)])
-          reach(ahead, k, 1);
-      }
-      boxAt_[size_t(origin)] = 0;
-      for (size_t at = 0; at < routeQueue_.size(); ++at) {
-        const int state = routeQueue_[at], cell = state / 4, k = state % 4;
-        const int pushes = routePushes_[size_t(state)];
-        if (target_[size_t(cell)] == targetStamp_ && targetSeen_[size_t(cell)] != routeStamp_) {
-          targetSeen_[size_t(cell)] = routeStamp_;
-          if (pushes > 1) routes_.push_back({origin, cell, k, pushes});
-          if (++found == targets_.size()) break;
-        }
-        boxAt_[size_t(cell)] = id;
-        const int you = cell - stepOf[size_t(k)];
-        int sides = 0;
-        const bool joined = joinedAround(board_, boxAt_, cell, sides);
-        bool walked = false;
-        for (int d = 0; d < 4; ++d) {
-          const int behind = cell - stepOf[size_t(d)], ahead = cell + stepOf[size_t(d)];
-          if (!open(ahead) || board_.dead[size_t(ahead)] || !open(behind)) continue;
-          if (routeSeen_[size_t(ahead) * 4 + size_t(d)] == routeStamp_) continue;
-          if (behind != you && !joined) {
-            if (!walked) routeWalker_.walk(board_, boxAt_, you);
-            walked = true;
-            if (!routeWalker_.reached(behind)) continue;
-          }
-          reach(ahead, d, pushes + 1);
-        }
-        boxAt_[size_t(cell)] = 0;
-      }
-      boxAt_[size_t(origin)] = id;
+      objectRoutes_.search(board_, boxAt_, walker_, origin, [&](const ObjectRoutes::State& s) {
+        if (target_[size_t(s.cell)] != targetStamp_ || targetSeen_[size_t(s.cell)] == routeStamp_)
+          return false;
+        targetSeen_[size_t(s.cell)] = routeStamp_;
+        if (s.pushes > 1) routes_.push_back({origin, s.cell, s.direction, s.pushes});
+        return ++found == targets_.size();
+      });
     }
     // One object a destination: the one of the fewest pushes.
     std::sort(routes_.begin(), routes_.end(), [](const Route& a, const Route& b) {
@@ -786,7 +749,7 @@ class PushSearch {
       int last = 0;
       while (last < 4 && to - stepOf[size_t(last)] != stand) ++last;
       for (int i = 0; i < n_; ++i) boxAt_[before[i]] = int16_t(i + 1);
-      routeOfBox(board_, boxAt_, you, from, to, last, route_);
+      objectRoutes_.route(board_, boxAt_, you, from, to, last, route_);
       int box = from;
       for (int k : route_) {
         const int target = box - stepOf[size_t(k)];
@@ -832,11 +795,8 @@ class PushSearch {
   std::array<uint32_t, boardCells> target_{}, targetSeen_{};
   uint32_t targetStamp_ = 0;
   std::vector<int> targets_;
-  std::vector<uint32_t> routeSeen_ = std::vector<uint32_t>(size_t(boardCells) * 4);
-  std::vector<int16_t> routePushes_ = std::vector<int16_t>(size_t(boardCells) * 4);
   uint32_t routeStamp_ = 0;
-  std::vector<int> routeQueue_;
-  Walker routeWalker_;
+  ObjectRoutes objectRoutes_;
   std::vector<uint16_t> current_, child_;
   StateTable table_;
   std::vector<uint16_t> players_, g_, h_;
