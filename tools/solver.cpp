@@ -274,8 +274,9 @@ class Search {
 // You can reach, named by its smallest cell. Two ways to choose the next state:
 // - fewest pushes: best first by pushes plus the assignment bound (times a weight), from a
 //   bucket queue;
-// - by features: states are sorted into cells of a feature space (objects on destinations,
-//   areas of floor the objects divide the field into); the cells take turns, and each gives
+// - by features: states are sorted into cells of a feature space (objects on destinations in
+//   packing order, areas of floor the objects divide the field into and, on a field that starts
+//   with some, objects on destinations out of order); the cells take turns, and each gives
 //   its state with the least bound on the pushes left and, among those, of least weight, where
 //   a push that improves a feature weighs nothing and any other push one. This search also pushes
 //   an object on through a tunnel, takes an object that reaches the entrance of a goal room
@@ -302,6 +303,8 @@ class PushSearch {
     current_.resize(size_t(n_));
     child_.resize(size_t(n_));
     if (features_) rooms_ = goalRooms(board, boxes, player);
+    // Objects out of plan at the start: only then is their count a feature.
+    outOfPlanAtStart_ = outOfPlan(boxes.data(), packing_.packed(boxes.data(), n_));
     for (int c = 0; c < boardCells; ++c) {
       if (!board_.wall[size_t(c)]) floor_.push_back(c);
     }
@@ -418,6 +421,15 @@ class PushSearch {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
   size_t bytesPerState() const { return 2 * size_t(n_) + 56; }
+  // Objects on destinations out of packing order (out of plan): they must leave or wait. Where
+  // objects placed at the start bar the first destinations, taking them off costs pushes and
+  // packs nothing, and only a feature of its own gives such positions their turns.
+  // `packed` is packing_.packed(b, n_).
+  int outOfPlan(const uint16_t* b, int packed) const {
+    int out = -packed;
+    for (int i = 0; i < n_; ++i) out += board_.goal[b[i]];
+    return out;
+  }
   const uint16_t* boxesOf(int index) const { return table_.objects(index); }
   bool solved(int index) const {
     const uint16_t* b = boxesOf(index);
@@ -495,8 +507,9 @@ class PushSearch {
     lowest_ = std::min(lowest_, f);
   }
 
-  void pushByFeatures(int index, int packed, int components) {
-    const uint32_t feature = uint32_t(packed) << 8 | uint32_t(std::min(components, 255));
+  void pushByFeatures(int index, int packed, int outOfPlan, int components) {
+    const uint32_t feature = uint32_t(packed) << 16 | uint32_t(std::min(outOfPlan, 255)) << 8 |
+                             uint32_t(std::min(components, 255));
     auto [at, inserted] = cellOf_.try_emplace(feature, cells_.size());
     if (inserted) cells_.emplace_back();
     cells_[at->second].open.emplace(h_[size_t(index)], weights_[size_t(index)], index);
@@ -543,7 +556,8 @@ class PushSearch {
         mostPacked_ = packed;
         nearest_ = index;
       }
-      if (h < unreachable) pushByFeatures(index, packed, components);
+      if (h < unreachable)
+        pushByFeatures(index, packed, outOfPlanAtStart_ > 0 ? outOfPlan(b, packed) : 0, components);
       if (other_ && h < unreachable && met_.first < 0) {
         const int there = other_->find(b, key);
         if (there >= 0) met_ = {index, there};
@@ -775,6 +789,7 @@ class PushSearch {
   PatternTable patterns_;
   CorralFinder corrals_;
   const PackingOrder packing_;
+  int outOfPlanAtStart_ = 0;
   std::vector<GoalRoom> rooms_;
   std::chrono::steady_clock::time_point start_;
   Occupancy boxAt_{};

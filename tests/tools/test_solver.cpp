@@ -302,6 +302,45 @@ TEST(FeatureSearch, TakesAnObjectStraightToTheNextDestinationInPackingOrder) {
   EXPECT_LE(r.nodes, 5);
 }
 
+TEST(FeatureSearch, GivesObjectsOutOfPlanTheirOwnTurns) {
+  // Two objects stand on destinations at the start, out of packing order: they bar the way to
+  // the two at the top left, which fill first. Taking them off costs pushes and packs nothing,
+  // so with only the packing feature the search tries the loose objects first (89 positions);
+  // with the objects out of plan as a feature of their own, 28.
+  const MapGrid layout = gridOfMap({
+      "##########",
+      "#...#    #",
+      "# .* $ # #",
+      "#  * $ # #",
+      "#  . # # #",
+      "# $$ ##@ #",
+      "#      $ #",
+      "#  ##    #",
+      "#        #",
+      "##########",
+  });
+  tools::SolverLimits limits;
+  limits.search = tools::SearchKind::features;
+  int x = shared::cellX(layout.column), y = shared::cellY(layout.row);
+  const tools::SolverResult r = tools::solveGrid(layout.grid, x, y, limits);
+  ASSERT_EQ(r.status, tools::SolverStatus::solved);
+  EXPECT_LE(r.nodes, 40);
+  // The moves, played, leave every object on a destination.
+  shared::Grid grid = layout.grid;
+  int placed = 0;
+  for (char letter : r.solution) {
+    const char lower = char(letter | 0x20);
+    const shared::Direction d = lower == 'u'   ? shared::Direction::up
+                                : lower == 'd' ? shared::Direction::down
+                                : lower == 'l' ? shared::Direction::left
+                                               : shared::Direction::right;
+    ASSERT_NE(shared::applyMove(grid, x, y, placed, d).kind, shared::MoveKind::blocked);
+  }
+  for (const auto& column : grid) {
+    for (int16_t cell : column) EXPECT_NE(cell, shared::objectCell);
+  }
+}
+
 TEST(Solver, SolveBestSaysWhichSearchFoundIt) {
   const tools::LoadedField field = fieldOf("#######\n#@ $ .#\n#######\n");
   const tools::SolverResult r =
