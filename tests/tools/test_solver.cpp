@@ -325,15 +325,13 @@ TEST(FeatureSearch, GivesObjectsOutOfPlanTheirOwnTurns) {
   const tools::SolverResult r = tools::solveGrid(layout.grid, x, y, limits);
   ASSERT_EQ(r.status, tools::SolverStatus::solved);
   EXPECT_LE(r.nodes, 40);
-  // The moves, played, leave every object on a destination.
+  // The moves, played, leave every object on a destination (played here, not by replaySolution,
+  // which counts placed objects from none: two start placed).
   shared::Grid grid = layout.grid;
   int placed = 0;
   for (char letter : r.solution) {
-    const char lower = char(letter | 0x20);
-    const shared::Direction d = lower == 'u'   ? shared::Direction::up
-                                : lower == 'd' ? shared::Direction::down
-                                : lower == 'l' ? shared::Direction::left
-                                               : shared::Direction::right;
+    shared::Direction d;
+    ASSERT_TRUE(tools::directionOfLetter(letter, d)) << letter;
     ASSERT_NE(shared::applyMove(grid, x, y, placed, d).kind, shared::MoveKind::blocked);
   }
   for (const auto& column : grid) {
